@@ -1,0 +1,166 @@
+// What a DAW sees: the built VST3 bundle loaded through JUCE's VST3 hosting.
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+const juce::File bundle { VERANTO_VST3_BUNDLE };
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double rate = 48000.0, int block = 512)
+{
+    juce::String error;
+    auto instance = PluginHost::load (bundle, rate, block, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& p, const juce::String& name)
+{
+    for (auto* param : p.getParameters())
+        if (param->getName (100) == name)
+            return param;
+    return nullptr;
+}
+
+juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+{
+    juce::AudioProcessor::BusesLayout l;
+    l.inputBuses.add (in);
+    l.outputBuses.add (out);
+    return l;
+}
+} // namespace
+
+TEST (Host, DescriptionAsScanned)
+{
+    juce::String error;
+    auto d = PluginHost::describe (bundle, error);
+    ASSERT_NE (d, nullptr) << error;
+    EXPECT_EQ (d->name, "ORU Veranto");
+    EXPECT_EQ (d->manufacturerName, "Velmorand");
+    EXPECT_EQ (d->version, "1.0.0");
+    EXPECT_EQ (d->category, "Fx|EQ");
+    EXPECT_EQ (d->pluginFormatName, "VST3");
+    EXPECT_FALSE (d->isInstrument);
+    EXPECT_EQ (d->numInputChannels, 2);
+    EXPECT_EQ (d->numOutputChannels, 2);
+}
+
+TEST (Host, ParametersInOrderWithHostBypassLast)
+{
+    auto p = loadPlugin();
+    ASSERT_NE (p, nullptr);
+    const char* expected[] = { "Bypass", "In Gain", "Out Gain", "Input Source", "HPF",       "LPF",          "Cuerpo",
+                               "Madera", "Foco",    "Brillo",   "Compresor",    "Comp Routing", "Bypass" };
+    const auto& params = p->getParameters();
+    ASSERT_EQ (params.size(), 13);
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ (params[i]->getName (100), expected[i]) << "index " << i;
+
+    EXPECT_EQ (params[12], p->getBypassParameter());
+    EXPECT_EQ (params[1]->getLabel(), "dB");
+    EXPECT_EQ (params[1]->getCurrentValueAsText(), "0.0");
+    EXPECT_EQ (params[4]->getCurrentValueAsText(), "50 Hz (18 dB/oct)");
+    EXPECT_EQ (params[10]->getCurrentValueAsText(), "0.000");
+    EXPECT_FALSE (p->acceptsMidi());
+    EXPECT_FALSE (p->producesMidi());
+    EXPECT_TRUE (p->hasEditor());
+}
+
+TEST (Host, Layouts)
+{
+    auto p = loadPlugin();
+    ASSERT_NE (p, nullptr);
+    using Set = juce::AudioChannelSet;
+    const struct
+    {
+        Set in, out;
+        bool accepted;
+    } cases[] = {
+        { Set::mono(), Set::stereo(), false },   { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false }, { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (p->checkBusesLayoutSupported (layout (c.in, c.out)), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+}
+
+TEST (Host, ProcessesBlocksOfVaryingSize)
+{
+    for (int channels : { 1, 2 })
+    {
+        auto p = loadPlugin (48000.0, 512);
+        ASSERT_NE (p, nullptr);
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        ASSERT_TRUE (p->setBusesLayout (layout (set, set)));
+        p->prepareToPlay (48000.0, 512);
+        PluginHost::pumpMessages (200);
+        const int latency = p->getLatencySamples();
+        EXPECT_GE (latency, 0);
+
+        std::mt19937 rng (7);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        for (int size : { 512, 1, 37, 256, 511, 2048, 4096, 3 })
+        {
+            juce::AudioBuffer<float> buffer (channels, size);
+            for (int i = 0; i < size; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 440.0 / 48000.0)
+                for (int ch = 0; ch < channels; ++ch)
+                    buffer.setSample (ch, i, 0.25f * (float) std::sin (phase));
+            p->processBlock (buffer, midi);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < size; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << "block " << size;
+        }
+        EXPECT_EQ (p->getLatencySamples(), latency);
+        p->releaseResources();
+    }
+}
+
+TEST (Host, StateRoundTripIncludingHostBypass)
+{
+    auto source = loadPlugin();
+    ASSERT_NE (source, nullptr);
+
+    const std::pair<const char*, float> values[] = {
+        { "In Gain", 0.8f }, { "Input Source", 1.0f }, { "Cuerpo", 0.25f }, { "Compresor", 0.637f },
+        { "Comp Routing", 0.0f },
+    };
+    for (const auto& [name, normalised] : values)
+    {
+        auto* param = findParameter (*source, name);
+        ASSERT_NE (param, nullptr) << name;
+        param->setValueNotifyingHost (normalised);
+    }
+    source->getBypassParameter()->setValueNotifyingHost (1.0f);
+    PluginHost::pumpMessages (100);
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto target = loadPlugin();
+    ASSERT_NE (target, nullptr);
+    target->setStateInformation (state.getData(), (int) state.getSize());
+    PluginHost::pumpMessages (100);
+
+    for (int i = 0; i < 13; ++i)
+        EXPECT_NEAR (target->getParameters()[i]->getValue(), source->getParameters()[i]->getValue(), 1e-6)
+            << source->getParameters()[i]->getName (100);
+    EXPECT_EQ (target->getBypassParameter()->getValue(), 1.0f);
+
+    juce::MemoryBlock again;
+    target->getStateInformation (again);
+    EXPECT_EQ (again, state);
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}

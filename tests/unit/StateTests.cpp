@@ -1,0 +1,263 @@
+#include "processor/VerantoAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+const char* const allIds[] = { "BYPASS",    "IN_GAIN", "OUT_GAIN", "INPUT_SOURCE", "HPF_STATE", "LPF_STATE",
+                               "CUERPO",    "MADERA",  "FOCO",     "BRILLO",       "COMPRESOR", "COMP_ROUTING" };
+
+float raw (VerantoAudioProcessor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
+
+void setRaw (VerantoAudioProcessor& p, const char* id, float value)
+{
+    auto* rp = p.apvts.getParameter (id);
+    rp->setValueNotifyingHost (rp->convertTo0to1 (value));
+}
+
+juce::MemoryBlock save (VerantoAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+// Builds a state block by hand, independently of the processor's own writer.
+juce::MemoryBlock blockFromText (const juce::String& xmlText, juce::uint32 magic = 0x21324356)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    out << xmlText;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::String stateXml (int width, const std::vector<std::pair<const char*, float>>& values)
+{
+    juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PARAMETERS";
+    if (width != 0)
+        xml << " editorWidth=\"" << width << "\"";
+    xml << ">";
+    for (const auto& [id, v] : values)
+        xml << "<PARAM id=\"" << id << "\" value=\"" << v << "\"/>";
+    return xml + "</PARAMETERS>";
+}
+
+// A snapshot of everything a state may change.
+std::vector<float> snapshot (VerantoAudioProcessor& p)
+{
+    std::vector<float> v;
+    for (auto* id : allIds)
+        v.push_back (raw (p, id));
+    v.push_back ((float) p.editorWidth.load());
+    return v;
+}
+
+void setNonDefaults (VerantoAudioProcessor& p)
+{
+    const std::pair<const char*, float> values[] = {
+        { "BYPASS", 1 },   { "IN_GAIN", 7.3f },   { "OUT_GAIN", -11.9f },  { "INPUT_SOURCE", 2 },
+        { "HPF_STATE", 0 }, { "LPF_STATE", 1 },    { "CUERPO", -4.2f },     { "MADERA", 12 },
+        { "FOCO", 0.1f },  { "BRILLO", -15 },     { "COMPRESOR", 0.637f }, { "COMP_ROUTING", 0 },
+    };
+    for (const auto& [id, v] : values)
+        setRaw (p, id, v);
+    p.editorWidth = 1123;
+}
+} // namespace
+
+TEST (State, FreshStateHoldsDefaultsAndWidth)
+{
+    VerantoAudioProcessor p;
+    auto block = save (p);
+
+    ASSERT_GT (block.getSize(), 9u);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 ((const char*) bytes + 8, (int) block.getSize() - 9));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("PARAMETERS"));
+    EXPECT_EQ (xml->getIntAttribute ("editorWidth"), 650);
+    EXPECT_EQ (xml->getNumChildElements(), 12);
+
+    std::map<juce::String, double> values;
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
+    EXPECT_EQ (values.size(), 12u);
+    EXPECT_EQ (values["HPF_STATE"], 2.0);
+    EXPECT_EQ (values["LPF_STATE"], 2.0);
+    EXPECT_EQ (values["COMP_ROUTING"], 1.0);
+    EXPECT_EQ (values["IN_GAIN"], 0.0);
+    EXPECT_EQ (values["BYPASS"], 0.0);
+}
+
+TEST (State, RoundTripReproducesEveryValue)
+{
+    VerantoAudioProcessor source;
+    setNonDefaults (source);
+    auto block = save (source);
+
+    VerantoAudioProcessor target;
+    target.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (snapshot (target), snapshot (source));
+
+    // Saving again gives the same bytes.
+    EXPECT_EQ (save (target), block);
+}
+
+TEST (State, WidthIsClampedOrLeftAlone)
+{
+    const struct
+    {
+        int stored; // 0: attribute absent
+        int expected;
+    } cases[] = { { 300, 480 }, { 2000, 1600 }, { 480, 480 }, { 1600, 1600 }, { 777, 777 }, { 0, 999 } };
+
+    for (const auto& c : cases)
+    {
+        VerantoAudioProcessor p;
+        p.editorWidth = 999;
+        auto block = blockFromText (stateXml (c.stored, { { "CUERPO", 2.0f } }));
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (p.editorWidth.load(), c.expected) << "stored " << c.stored;
+        EXPECT_FLOAT_EQ (raw (p, "CUERPO"), 2.0f);
+    }
+}
+
+TEST (State, MissingParameterKeepsItsValue)
+{
+    VerantoAudioProcessor p;
+    setRaw (p, "FOCO", 5.5f);
+    setRaw (p, "MADERA", -3.0f);
+
+    std::vector<std::pair<const char*, float>> values;
+    for (auto* id : allIds)
+        if (juce::String (id) != "FOCO")
+            values.push_back ({ id, juce::String (id) == "COMPRESOR" ? 0.25f : 1.0f });
+
+    auto block = blockFromText (stateXml (700, values));
+    p.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_FLOAT_EQ (raw (p, "FOCO"), 5.5f);
+    EXPECT_FLOAT_EQ (raw (p, "MADERA"), 1.0f);
+    EXPECT_FLOAT_EQ (raw (p, "COMPRESOR"), 0.25f);
+    EXPECT_FLOAT_EQ (raw (p, "HPF_STATE"), 1.0f);
+}
+
+TEST (State, OutOfRangeValuesAreClampedAndSnapped)
+{
+    VerantoAudioProcessor p;
+    auto block = blockFromText (stateXml (650, { { "IN_GAIN", 99.0f }, { "BRILLO", 3.14f }, { "HPF_STATE", 7.0f } }));
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (raw (p, "IN_GAIN"), 24.0f);
+    EXPECT_NEAR (raw (p, "BRILLO"), 3.1f, 1e-5);
+    EXPECT_FLOAT_EQ (raw (p, "HPF_STATE"), 2.0f);
+}
+
+TEST (State, NonNumericValuesKeepTheCurrentValue)
+{
+    VerantoAudioProcessor p;
+    setRaw (p, "CUERPO", 4.0f);
+    setRaw (p, "HPF_STATE", 1.0f);
+    auto block = blockFromText ("<PARAMETERS editorWidth=\"nan\"><PARAM id=\"CUERPO\" value=\"nan\"/>"
+                                "<PARAM id=\"HPF_STATE\" value=\"NaN\"/><PARAM id=\"FOCO\" value=\"inf\"/></PARAMETERS>");
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (raw (p, "CUERPO"), 4.0f);
+    EXPECT_FLOAT_EQ (raw (p, "HPF_STATE"), 1.0f);
+    EXPECT_FLOAT_EQ (raw (p, "FOCO"), 0.0f); // infinity is refused too: FOCO keeps its 0
+    EXPECT_EQ (p.editorWidth.load(), 650);
+    for (auto* id : allIds)
+        EXPECT_TRUE (std::isfinite (raw (p, id))) << id;
+}
+
+TEST (State, MalformedBlocksChangeNothing)
+{
+    const auto valid = blockFromText (stateXml (1200, { { "CUERPO", 9.0f } }));
+
+    auto withLength = [&] (juce::uint32 length)
+    {
+        auto b = valid;
+        auto* bytes = static_cast<juce::uint8*> (b.getData());
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = (juce::uint8) (length >> (8 * i));
+        return b;
+    };
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "empty", juce::MemoryBlock() },
+        { "8 bytes", juce::MemoryBlock (valid.getData(), 8) },
+        { "wrong magic", blockFromText (stateXml (1200, { { "CUERPO", 9.0f } }), 0x21324357) },
+        { "length 0", withLength (0) },
+        { "length with top bit", withLength (0x80000010u) },
+        { "not XML", blockFromText ("this is not xml <<<") },
+        { "other root", blockFromText ("<SOMETHING editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\"/></SOMETHING>") },
+    };
+
+    for (const auto& [name, block] : cases)
+    {
+        VerantoAudioProcessor p;
+        setNonDefaults (p);
+        const auto before = snapshot (p);
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (snapshot (p), before) << name;
+    }
+
+    VerantoAudioProcessor p;
+    const auto before = snapshot (p);
+    p.setStateInformation (nullptr, 100);
+    EXPECT_EQ (snapshot (p), before);
+}
+
+TEST (State, RandomBytesNeverBreakTheProcessor)
+{
+    std::mt19937 rng (20261213);
+    VerantoAudioProcessor p;
+    p.prepareToPlay (48000.0, 128);
+
+    VerantoAudioProcessor reference;
+    setNonDefaults (reference);
+    const auto valid = save (reference);
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+
+    for (int iteration = 0; iteration < 3000; ++iteration)
+    {
+        juce::MemoryBlock block;
+        if (iteration % 2 == 0)
+        {
+            block.setSize (std::uniform_int_distribution<size_t> (0, 600) (rng));
+            for (size_t i = 0; i < block.getSize(); ++i)
+                block[i] = (char) rng();
+            if (iteration % 4 == 0 && block.getSize() >= 4)
+                block.copyFrom ("VC2!", 0, 4);
+        }
+        else
+        {
+            block = valid;
+            const int mutations = std::uniform_int_distribution<int> (1, 8) (rng);
+            for (int m = 0; m < mutations; ++m)
+                block[std::uniform_int_distribution<size_t> (0, block.getSize() - 1) (rng)] = (char) rng();
+            if (iteration % 3 == 0)
+                block.setSize (std::uniform_int_distribution<size_t> (0, block.getSize()) (rng));
+        }
+
+        p.setStateInformation (block.getData(), (int) block.getSize());
+
+        for (auto* id : allIds)
+            ASSERT_TRUE (std::isfinite (raw (p, id))) << id << " after iteration " << iteration;
+        ASSERT_GE (p.editorWidth.load(), 480);
+        ASSERT_LE (p.editorWidth.load(), 1600);
+    }
+
+    buffer.clear();
+    p.processBlock (buffer, midi);
+    p.setStateInformation (valid.getData(), (int) valid.getSize());
+    EXPECT_EQ (snapshot (p), snapshot (reference));
+}

@@ -1,0 +1,42 @@
+#include "PluginHost.h"
+
+std::unique_ptr<juce::PluginDescription> PluginHost::describe (const juce::File& bundle, juce::String& error)
+{
+    if (! bundle.exists())
+    {
+        error = "plug-in bundle not found: " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+
+    if (types.isEmpty())
+    {
+        error = "no VST3 plug-in found in " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    return std::make_unique<juce::PluginDescription> (*types.getFirst());
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginHost::load (const juce::File& bundle, double sampleRate,
+                                                             int blockSize, juce::String& error)
+{
+    auto description = describe (bundle, error);
+    if (description == nullptr)
+        return nullptr;
+
+    juce::VST3PluginFormat format;
+    auto instance = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+    if (instance == nullptr && error.isEmpty())
+        error = "the plug-in could not be instantiated";
+    return instance;
+}
+
+void PluginHost::pumpMessages (int milliseconds)
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        mm->runDispatchLoopUntil (milliseconds);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loads the built VST3 bundle the way a DAW does: through JUCE's VST3 hosting.
+class PluginHost
+{
+public:
+    // Returns null and sets error when the bundle cannot be scanned or instantiated.
+    static std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double sampleRate,
+                                                            int blockSize, juce::String& error);
+
+    static std::unique_ptr<juce::PluginDescription> describe (const juce::File& bundle, juce::String& error);
+
+    // Runs the message loop for a while, so that asynchronous notifications (latency, parameter
+    // changes) posted by the plug-in reach the host.
+    static void pumpMessages (int milliseconds);
+};
