@@ -14,6 +14,11 @@ target_link_libraries(VerantoHost
     PUBLIC
         juce::juce_recommended_config_flags)
 
+# JUCE links the system image codecs only into targets it creates itself.
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(VerantoHost PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+
 set(VERANTO_HOST_DEFS
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_LV2=0

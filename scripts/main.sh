@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The main job from a fresh Debian 12 machine (as root): installs the packages, builds the
+# plug-in, installs the VST3 and LV2 bundles into ~/.vst3 and ~/.lv2, and renders the
+# built-in demo through the installed VST3.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh build
+
+build_dir="${VERANTO_BUILD_DIR:-build}"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DVERANTO_UPDATE_ENDPOINT="http://127.0.0.1:8787" \
+      -DVERANTO_BUILD_TESTS=OFF -DVERANTO_BUILD_BENCH=OFF -DVERANTO_BUILD_TOOLS=ON >/dev/null
+scripts/locked-build.sh "$build_dir" OruVeranto_All install-user-plugins
+
+echo "Installed: $HOME/.vst3/ORU Veranto.vst3 and $HOME/.lv2/ORU Veranto.lv2"
+
+if [[ -f tools/render/CMakeLists.txt ]]; then
+    scripts/locked-build.sh "$build_dir" veranto-render
+    "$build_dir/tools/render/veranto-render" --plugin "$HOME/.vst3/ORU Veranto.vst3" --out demo-render.wav
+fi
