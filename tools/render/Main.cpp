@@ -1,0 +1,425 @@
+// veranto-render: renders an audio file (or the built-in demo) through the built VST3 plug-in,
+// loaded the way a DAW loads it.
+#include "DemoPhrase.h"
+#include "PluginHost.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+constexpr int exitBadInput = 2;
+constexpr int exitFailure = 1;
+
+struct BadInput
+{
+    juce::String message;
+};
+
+// The plug-in's parameters in host order, with the number of choices of the discrete ones.
+struct ParameterInfo
+{
+    const char* id;
+    int numChoices; // 0 for continuous parameters
+};
+const ParameterInfo parameterTable[] = {
+    { "BYPASS", 2 },  { "IN_GAIN", 0 }, { "OUT_GAIN", 0 }, { "INPUT_SOURCE", 3 }, { "HPF_STATE", 3 },  { "LPF_STATE", 3 },
+    { "CUERPO", 0 },  { "MADERA", 0 },  { "FOCO", 0 },     { "BRILLO", 0 },       { "COMPRESOR", 0 }, { "COMP_ROUTING", 2 },
+};
+
+struct Options
+{
+    juce::File plugin;
+    juce::File input;
+    juce::File output;
+    juce::StringPairArray settings; // ID -> value text, in command-line order
+    juce::StringArray settingOrder;
+    double demoRate = 44100.0;
+    int demoChannels = 2;
+    int blockSize = 512;
+    bool floatOutput = false;
+    bool quiet = false;
+};
+
+void printUsage()
+{
+    std::printf ("usage: veranto-render --out FILE.wav [--in FILE] [--set ID=VALUE]... [--plugin BUNDLE.vst3]\n"
+                 "                      [--block N] [--float] [--rate HZ] [--mono] [--quiet]\n"
+                 "  Without --in, renders a built-in acoustic-guitar demo (--rate and --mono apply to it).\n"
+                 "  ID is a parameter ID (IN_GAIN, HPF_STATE, ...); VALUE is in the parameter's unit or a choice label.\n");
+}
+
+bool parseStrictNumber (const juce::String& text, double& value)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return false;
+    const auto utf8 = trimmed.toStdString();
+    char* end = nullptr;
+    value = std::strtod (utf8.c_str(), &end);
+    return end != nullptr && *end == '\0' && std::isfinite (value);
+}
+
+Options parseArguments (const juce::StringArray& args, const juce::File& defaultPlugin)
+{
+    Options o;
+    o.plugin = defaultPlugin;
+
+    auto needValue = [&] (int& i) -> juce::String
+    {
+        if (i + 1 >= args.size())
+            throw BadInput { args[i] + " needs a value" };
+        return args[++i];
+    };
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        if (a == "--plugin")
+            o.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (needValue (i));
+        else if (a == "--in")
+            o.input = juce::File::getCurrentWorkingDirectory().getChildFile (needValue (i));
+        else if (a == "--out")
+            o.output = juce::File::getCurrentWorkingDirectory().getChildFile (needValue (i));
+        else if (a == "--set")
+        {
+            const auto s = needValue (i);
+            if (! s.containsChar ('='))
+                throw BadInput { "--set takes ID=VALUE, got \"" + s + "\"" };
+            const auto id = s.upToFirstOccurrenceOf ("=", false, false).trim();
+            o.settings.set (id, s.fromFirstOccurrenceOf ("=", false, false).trim());
+            o.settingOrder.addIfNotAlreadyThere (id);
+        }
+        else if (a == "--block")
+        {
+            double v = 0;
+            if (! parseStrictNumber (needValue (i), v) || v < 1 || v > 65536 || v != std::floor (v))
+                throw BadInput { "--block takes a whole number from 1 to 65536" };
+            o.blockSize = (int) v;
+        }
+        else if (a == "--rate")
+        {
+            double v = 0;
+            if (! parseStrictNumber (needValue (i), v) || v < 8000 || v > 384000)
+                throw BadInput { "--rate takes a sample rate from 8000 to 384000 Hz" };
+            o.demoRate = v;
+        }
+        else if (a == "--float")
+            o.floatOutput = true;
+        else if (a == "--mono")
+            o.demoChannels = 1;
+        else if (a == "--quiet")
+            o.quiet = true;
+        else
+            throw BadInput { "unknown option \"" + a + "\"" };
+    }
+
+    if (o.output == juce::File())
+        throw BadInput { "--out FILE is required" };
+    if (o.output.isDirectory())
+        throw BadInput { "output path is a folder: " + o.output.getFullPathName() };
+    return o;
+}
+
+struct ResolvedSetting
+{
+    juce::AudioProcessorParameter* parameter;
+    float normalised;
+};
+
+// Turns ID=VALUE into a normalised host value, checking the ID, the number or label and the range.
+ResolvedSetting resolveSetting (juce::AudioPluginInstance& plugin, const juce::String& id, const juce::String& text)
+{
+    const auto& params = plugin.getParameters();
+    for (int index = 0; index < (int) std::size (parameterTable); ++index)
+    {
+        const auto& info = parameterTable[index];
+        if (id != info.id)
+            continue;
+        if (index >= params.size())
+            throw BadInput { "the plug-in has no parameter " + id };
+
+        auto* param = params[index];
+        if (info.numChoices > 0)
+        {
+            juce::StringArray labels;
+            for (int k = 0; k < info.numChoices; ++k)
+            {
+                const float normalised = (float) k / (float) (info.numChoices - 1);
+                labels.add (param->getText (normalised, 100));
+                if (text.equalsIgnoreCase (labels[k]))
+                    return { param, normalised };
+            }
+            double v = 0;
+            if (parseStrictNumber (text, v) && v == std::floor (v) && v >= 0 && v < info.numChoices)
+                return { param, (float) (v / (info.numChoices - 1)) };
+            throw BadInput { "unknown choice \"" + text + "\" for " + id + " (choices: \""
+                             + labels.joinIntoString ("\", \"") + "\")" };
+        }
+
+        double value = 0;
+        if (! parseStrictNumber (text, value))
+            throw BadInput { "value \"" + text + "\" for " + id + " is not a number" };
+        const double lo = param->getText (0.0f, 100).getDoubleValue();
+        const double hi = param->getText (1.0f, 100).getDoubleValue();
+        if (value < lo || value > hi)
+            throw BadInput { "value " + text + " for " + id + " is outside " + juce::String (lo) + " .. "
+                             + juce::String (hi) };
+        return { param, (float) ((value - lo) / (hi - lo)) };
+    }
+    throw BadInput { "unknown parameter ID \"" + id + "\"" };
+}
+
+juce::String decibels (float linear)
+{
+    return linear > 0.0f ? juce::String (juce::Decibels::gainToDecibels (linear, -200.0f), 1) + " dB" : "-inf dB";
+}
+
+void printLevels (const char* what, const juce::AudioBuffer<float>& b)
+{
+    float peak = 0.0f;
+    double sumSquares = 0.0;
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+    {
+        peak = juce::jmax (peak, b.getMagnitude (ch, 0, b.getNumSamples()));
+        const float rms = b.getRMSLevel (ch, 0, b.getNumSamples());
+        sumSquares += (double) rms * rms;
+    }
+    const float rms = b.getNumChannels() > 0 ? (float) std::sqrt (sumSquares / b.getNumChannels()) : 0.0f;
+    std::printf ("%-8s peak %s, RMS %s\n", what, decibels (peak).toRawUTF8(), decibels (rms).toRawUTF8());
+}
+
+class ProgressBar
+{
+public:
+    ProgressBar (bool enabled) : active (enabled) {}
+    void show (double fraction)
+    {
+        if (! active)
+            return;
+        const int width = 40;
+        const int filled = (int) (fraction * width);
+        const int percent = (int) (fraction * 100.0);
+        if (percent == lastPercent)
+            return;
+        lastPercent = percent;
+        std::fprintf (stderr, "\r[%s%s] %3d%%", std::string ((size_t) filled, '#').c_str(),
+                      std::string ((size_t) (width - filled), ' ').c_str(), percent);
+        std::fflush (stderr);
+    }
+    ~ProgressBar()
+    {
+        if (active && lastPercent >= 0)
+            std::fprintf (stderr, "\n");
+    }
+
+private:
+    bool active;
+    int lastPercent = -1;
+};
+
+juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate)
+{
+    if (! file.existsAsFile())
+        throw BadInput { "input file not found: " + file.getFullPathName() };
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        throw BadInput { "cannot read audio from " + file.getFullPathName() + " (WAV, AIFF or FLAC expected)" };
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+        throw BadInput { "the input has " + juce::String (reader->numChannels)
+                         + " channels; the plug-in takes mono or stereo" };
+    if (reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max() - 1000000)
+        throw BadInput { "the input is too long" };
+
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    if (! reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
+        throw BadInput { "cannot read audio from " + file.getFullPathName() };
+    sampleRate = reader->sampleRate;
+    return buffer;
+}
+
+// Writes through a temporary file in the same folder, renamed into place when complete.
+void writeOutput (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate, bool asFloat)
+{
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory())
+        throw BadInput { "output folder does not exist: " + folder.getFullPathName() };
+
+    const auto temp = folder.getNonexistentChildFile ("." + target.getFileName() + ".part", "", false);
+    {
+        std::unique_ptr<juce::FileOutputStream> stream (temp.createOutputStream());
+        if (stream == nullptr || stream->failedToOpen())
+        {
+            temp.deleteFile();
+            throw BadInput { "cannot write to " + target.getFullPathName() };
+        }
+
+        juce::WavAudioFormat wav;
+        const int bits = asFloat ? 32 : 24;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+            stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        if (writer == nullptr)
+        {
+            stream.reset();
+            temp.deleteFile();
+            throw BadInput { "cannot write a WAV file at this sample rate and channel count" };
+        }
+        stream.release(); // the writer owns it now
+        const bool ok = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        writer.reset();
+        if (! ok)
+        {
+            temp.deleteFile();
+            throw BadInput { "writing " + target.getFullPathName() + " failed" };
+        }
+    }
+
+    if (! temp.moveFileTo (target))
+    {
+        temp.deleteFile();
+        throw BadInput { "cannot write to " + target.getFullPathName() };
+    }
+}
+
+int run (const juce::StringArray& args)
+{
+    const auto defaultPlugin = juce::File (VERANTO_DEFAULT_VST3_BUNDLE);
+    const Options options = parseArguments (args, defaultPlugin);
+
+    // Everything that can be checked before loading audio is checked first, so a bad call
+    // leaves no file behind.
+    double sampleRate = options.demoRate;
+    juce::AudioBuffer<float> input;
+    juce::String source;
+    if (options.input != juce::File())
+    {
+        input = readInput (options.input, sampleRate);
+        source = options.input.getFileName();
+    }
+    else
+    {
+        input = DemoPhrase::render (sampleRate, options.demoChannels);
+        source = "built-in demo";
+    }
+
+    const int channels = input.getNumChannels();
+    juce::String error;
+    auto plugin = PluginHost::load (options.plugin, sampleRate, options.blockSize, error);
+    if (plugin == nullptr)
+        throw BadInput { error };
+
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (! plugin->setBusesLayout (layout))
+        throw BadInput { "the plug-in refused a " + set.getDescription() + " layout" };
+
+    std::vector<ResolvedSetting> resolved;
+    for (const auto& id : options.settingOrder)
+        resolved.push_back (resolveSetting (*plugin, id, options.settings[id]));
+
+    // Deliver the settings with one silent block, then prepare again so that processing
+    // starts at the set values instead of ramping towards them.
+    plugin->prepareToPlay (sampleRate, options.blockSize);
+    for (const auto& r : resolved)
+        r.parameter->setValueNotifyingHost (r.normalised);
+    {
+        juce::AudioBuffer<float> silence (channels, options.blockSize);
+        silence.clear();
+        juce::MidiBuffer midi;
+        plugin->processBlock (silence, midi);
+    }
+    plugin->releaseResources();
+    plugin->prepareToPlay (sampleRate, options.blockSize);
+    PluginHost::pumpMessages (200); // the host learns the latency asynchronously
+    const int latency = juce::jmax (0, plugin->getLatencySamples());
+
+    // Render with the latency compensated, as a DAW does: feed latency samples of silence
+    // after the input and drop the first latency samples of the output.
+    const int length = input.getNumSamples();
+    juce::AudioBuffer<float> output (channels, length);
+    juce::AudioBuffer<float> block (channels, options.blockSize);
+    juce::MidiBuffer midi;
+    ProgressBar progress (isatty (STDERR_FILENO) && ! options.quiet && length > (int) (20.0 * sampleRate));
+
+    const int total = length + latency;
+    for (int pos = 0; pos < total; pos += options.blockSize)
+    {
+        const int n = juce::jmin (options.blockSize, total - pos);
+        block.setSize (channels, n, false, false, true);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const int available = juce::jlimit (0, n, length - pos);
+            if (available > 0)
+                block.copyFrom (ch, 0, input, ch, pos, available);
+            if (available < n)
+                block.clear (ch, available, n - available);
+        }
+        plugin->processBlock (block, midi);
+
+        // Output sample pos + j belongs to input sample pos + j - latency.
+        const int first = juce::jmax (0, latency - pos);
+        for (int ch = 0; ch < channels; ++ch)
+            if (first < n)
+                output.copyFrom (ch, pos + first - latency, block, ch, first, n - first);
+        progress.show ((double) (pos + n) / total);
+    }
+    plugin->releaseResources();
+
+    writeOutput (options.output, output, sampleRate, options.floatOutput);
+
+    if (! options.quiet)
+    {
+        std::printf ("plug-in  %s %s by %s\n", plugin->getName().toRawUTF8(),
+                     plugin->getPluginDescription().version.toRawUTF8(),
+                     plugin->getPluginDescription().manufacturerName.toRawUTF8());
+        std::printf ("input    %s, %d channel%s, %.3f s\n", source.toRawUTF8(), channels, channels == 1 ? "" : "s",
+                     length / sampleRate);
+        std::printf ("rate     %.0f Hz, block %d samples, latency %d samples (compensated)\n", sampleRate,
+                     options.blockSize, latency);
+        for (const auto& id : options.settingOrder)
+            std::printf ("set      %s = %s\n", id.toRawUTF8(), options.settings[id].toRawUTF8());
+        printLevels ("in", input);
+        printLevels ("out", output);
+        std::printf ("wrote    %s (%s)\n", options.output.getFullPathName().toRawUTF8(),
+                     options.floatOutput ? "32-bit float WAV" : "24-bit WAV");
+    }
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    if (args.contains ("--help") || args.contains ("-h"))
+    {
+        printUsage();
+        return 0;
+    }
+
+    try
+    {
+        return run (args);
+    }
+    catch (const BadInput& e)
+    {
+        std::fprintf (stderr, "veranto-render: error: %s\n", e.message.toRawUTF8());
+        return exitBadInput;
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf (stderr, "veranto-render: error: %s\n", e.what());
+        return exitFailure;
+    }
+}
