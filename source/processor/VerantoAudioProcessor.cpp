@@ -68,6 +68,9 @@ VerantoAudioProcessor::VerantoAudioProcessor()
     brilloParam = apvts.getRawParameterValue (ParamIds::brillo);
     compresorParam = apvts.getRawParameterValue (ParamIds::compresor);
     compRoutingParam = apvts.getRawParameterValue (ParamIds::compRouting);
+
+    voicingLine1.configureLine1();
+    voicingLine2.configureLine2();
 }
 
 VerantoAudioProcessor::~VerantoAudioProcessor() = default;

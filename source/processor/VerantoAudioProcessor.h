@@ -1,9 +1,21 @@
 #pragma once
 
+#include "dsp/BandDetector.h"
+#include "dsp/ChoiceCrossfader.h"
+#include "dsp/CompressorStage.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/FilterSection.h"
+#include "dsp/InputVoicing.h"
+#include "dsp/LevelMeter.h"
+#include "dsp/SvfEqBand.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class VerantoAudioProcessor : public juce::AudioProcessor
 {
@@ -44,6 +56,11 @@ public:
 
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
+    int getLatencyOfChain() const noexcept { return latencySamples; }
+
+    // Published for the editor: written by the audio thread once per chunk, read without a lock.
+    const LevelMeter& getInputMeter() const noexcept { return inputMeter; }
+    const LevelMeter& getOutputMeter() const noexcept { return outputMeter; }
     float getGainReductionDb() const noexcept { return gainReductionDb.load (std::memory_order_relaxed); }
 
 protected:
@@ -52,6 +69,29 @@ protected:
     virtual void processChain (juce::AudioBuffer<float>& buffer);
 
 private:
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using Oversampler = juce::dsp::Oversampling<float>;
+    using DetectFilter = juce::dsp::StateVariableTPTFilter<float>;
+
+    void resetDspState();
+    void snapSmoothersToParameters();
+    void pushDryDelay (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void applyGainRamp (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float& lastGain,
+                        float newGain) const noexcept;
+    bool muteIfRunaway (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processInputSource (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int choice);
+    void processSaturation (juce::AudioBuffer<float>& buffer);
+    void runCompressor (juce::AudioBuffer<float>& buffer, float amount);
+
+    // Tone stages
+    void prepareToneStages (double sampleRate);
+    void resetToneStages();
+    void computeBrilloCoefficients (float brilloDb, std::array<float, 5>& coefficients) const;
+    void processCuerpo (juce::AudioBuffer<float>& buffer, float cuerpoDb);
+    void processMadera (juce::AudioBuffer<float>& buffer, float maderaDb);
+    void processFocoBrillo (juce::AudioBuffer<float>& buffer, float focoDb, float focoCompDb, float brilloDb,
+                            float brilloCompDb);
+
     std::atomic<float>* bypassParam = nullptr;
     std::atomic<float>* inGainParam = nullptr;
     std::atomic<float>* outGainParam = nullptr;
@@ -66,6 +106,67 @@ private:
     std::atomic<float>* compRoutingParam = nullptr;
 
     double currentSampleRate = 44100.0;
+
+    LevelMeter inputMeter;
+    LevelMeter outputMeter;
+
+    std::unique_ptr<Oversampler> saturationOversampler;
+    std::array<DcBlocker, 2> dcBlockers;
+    int latencySamples = 0;
+    int preparedChannels = 0;
+
+    juce::AudioBuffer<float> dryDelayLine;
+    juce::AudioBuffer<float> dryBuffer;
+    int dryDelayWritePos = 0;
+    std::vector<float> bypassRamp;
+    Smoother bypassSmoother; // 0 = processed, 1 = dry
+    bool needsResetAfterBypass = false;
+
+    float lastCuerpoDb = 0.0f;
+    float lastFocoDb = 0.0f;
+    float lastFocoCompDb = 0.0f;
+    float lastBrilloCompDb = 0.0f;
+    float lastMaderaDb = 0.0f;
+    float lastBrilloDb = 0.0f;
+    bool cuerpoActive = true;
+    bool focoActive = true;
+    bool brilloActive = true;
+    bool maderaActive = true;
+    bool maderaPrepared = false;
+
+    ChoiceCrossfader inputSourceSwitch;
+    ChoiceCrossfader hpfSwitch;
+    ChoiceCrossfader lpfSwitch;
+    juce::AudioBuffer<float> switchScratch;
+
+    Smoother inGainSmoother, outGainSmoother, cuerpoSmoother, maderaSmoother, focoSmoother, brilloSmoother;
+
+    InputVoicing voicingLine1;
+    InputVoicing voicingLine2;
+    std::array<FilterSection, 3> hpfSections;
+    std::array<FilterSection, 3> lpfSections;
+
+    std::array<SvfEqBand, 2> cuerpoBands;
+    std::array<SvfEqBand, 2> maderaBands;
+    std::array<SvfEqBand, 2> maderaLowCompBands;
+    std::array<SvfEqBand, 2> maderaMidCompBands;
+    std::array<DetectFilter, 2> maderaDetectFilters;
+    BandDetector maderaDetector;
+    std::array<SvfEqBand, 2> focoBands;
+    std::array<SvfEqBand, 2> focoCompBands;
+    double brilloShelfSampleRate = 44100.0;
+    float brilloShelfFreq = 9000.0f;
+    float brilloShelfQ = 0.5f;
+    std::array<float, 2> brilloZ1 {};
+    std::array<float, 2> brilloZ2 {};
+    std::array<float, 5> brilloCoeffs { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f }; // b0, b1, b2, a1, a2 over a0
+
+    float lastInGain = 1.0f;
+    float lastOutGain = 1.0f;
+
+    std::array<SvfEqBand, 2> brilloCompBands;
+
+    CompressorStage compressor;
 
     // Published to the editor: read on the message thread while the audio thread writes.
     std::atomic<float> gainReductionDb { 0.0f };

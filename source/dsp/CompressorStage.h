@@ -1,0 +1,57 @@
+#pragma once
+
+#include "dsp/FastTanh.h" // T, the limiter curve (Part 2.6)
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <memory>
+
+// Part 2.4: the one-knob compressor. Stereo-linked, peak-sensing, feed-forward gain rider at
+// twice the sample rate with a 1.5 ms attack and a release that slows the deeper it has been
+// pulled, then make-up gain and the soft limiter 1.05 × T. After each run the deepest gain
+// reduction of the chunk is available from getGainReductionDb() for the processor to publish.
+struct CompressorStage
+{
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler; // null until prepared
+    double baseSampleRate = 44100.0;
+    double oversampledRate = 176400.0; // 2 × baseSampleRate once prepared (176400 before, as Part 2.4 states)
+    double gain = 1.0;          // current gain of the rider, linear, 0..1
+    double attackCoeff = 0.0;
+    double releaseCoeff = 0.0;  // last computed release coefficient
+    int releaseCounter = 0;     // oversampled samples until the release coefficient is recomputed
+    int numChannels = 0;        // channels the oversampler was built for (1 or 2)
+    int maxBlockSize = 0;       // samples per call the oversampler was built for
+    float gainReductionDb = 0.0f; // result of the last run, -60 .. 0 dB
+
+    // The configuration of Part 2.4: one 2× half-band polyphase IIR stage, maximum quality
+    // (up 0.05 / -90 dB, down 0.06 / -75 dB), no integer-latency compensation.
+    static std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numChannels);
+
+    // Builds a new oversampler for clamp(numChannels, 1, 2) channels and newMaxBlockSize samples
+    // (allocates: call from prepareToPlay). releaseCoeff and releaseCounter are left as they are.
+    void prepare (double sampleRate, int newNumChannels, int newMaxBlockSize);
+
+    // Processes the first min(buffer channels, prepared channels) channels in place with the raw
+    // COMPRESOR value (0..1) and sets gainReductionDb (the deepest reduction of the buffer).
+    // A buffer longer than the prepared block size is processed in pieces (same result).
+    // Returns false, leaving the audio and gainReductionDb untouched, when not prepared (no
+    // oversampler) or the buffer is empty.
+    bool process (juce::AudioBuffer<float>& buffer, float amount) noexcept;
+
+    // The oversampler's reset(), releaseCounter = 0, gain = 1.
+    void reset() noexcept;
+
+    float getGainReductionDb() const noexcept { return gainReductionDb; }
+
+    // Steps 3 to 5 of Part 2.4 on samples [start, start + numSamples) (at most maxBlockSize);
+    // returns the smallest gain m reached.
+    float processPiece (juce::AudioBuffer<float>& buffer, int channels, int start, int numSamples,
+                        float makeup, double sens) noexcept;
+
+    // The oversampler's fractional latency in base-rate samples (0 before preparation).
+    float getLatencyInSamples() const noexcept
+    {
+        return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
+    }
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <algorithm>
+
+// Part 2.6: the rational tanh approximation T shared by the saturation stage and the
+// compressor's output limiter (Part 2.4).
+
+// The clamp applied to T's argument; T(4.97) ≈ 0.9999994, so |T| < 1 for every input.
+inline constexpr float fastTanhClamp = 4.97f;
+
+// T(u): u clamped to [-4.97, 4.97], then the [7/6] Padé approximant of tanh,
+// u (135135 + 17325u² + 378u⁴ + u⁶) / (135135 + 62370u² + 3150u⁴ + 28u⁶), in single precision.
+inline float fastTanh (float u) noexcept
+{
+    u = std::clamp (u, -fastTanhClamp, fastTanhClamp);
+    const float u2 = u * u;
+    const float numerator = ((u2 + 378.0f) * u2 + 17325.0f) * u2 + 135135.0f;
+    const float denominator = ((28.0f * u2 + 3150.0f) * u2 + 62370.0f) * u2 + 135135.0f;
+    return u * numerator / denominator;
+}
+
+// Part 2.6, step 3 of processSaturation: the asymmetric curve applied to every oversampled
+// sample (negative half driven 1.3 times harder, floor at T(-1.6667)). Provided for the chain.
+inline float saturationCurve (float x) noexcept
+{
+    if (! (x > 0.0f))
+        x = 1.3f * x;
+    // Written so that NaN passes through: a NaN swallowed here would leave the filters before
+    // this stage stuck on NaN while the output stays finite, so the safety mute never fires.
+    const float b = x < -3.3333f ? -3.3333f : x;
+    return fastTanh (b + 0.15f * b * b);
+}

@@ -1,0 +1,65 @@
+#include "dsp/LevelMeter.h"
+
+#include <algorithm>
+#include <cmath>
+
+void LevelMeter::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    const float rate = static_cast<float> (newSampleRate);
+    attackCoeff = 1.0f - std::exp (-1.0f / (rate * 0.05f));
+    releaseCoeff = 1.0f - std::exp (-1.0f / (rate * 0.15f));
+    clipHoldSamples = static_cast<int> (newSampleRate * 1.5);
+    meanSquare = 0.0f;
+    clipHoldCounter = 0;
+    levelDb.store (floorDb, std::memory_order_relaxed);
+    clip.store (false, std::memory_order_relaxed);
+}
+
+void LevelMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
+    const int numSamples = buffer.getNumSamples();
+    if (numChannels <= 0 || numSamples <= 0)
+        return;
+
+    const float* const ch0 = buffer.getReadPointer (0);
+    const float* const ch1 = numChannels > 1 ? buffer.getReadPointer (1) : nullptr;
+    const float channelCount = static_cast<float> (numChannels);
+
+    float ms = meanSquare;
+    int counter = clipHoldCounter;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x0 = ch0[i];
+        float sumSq = x0 * x0;
+        float peak = std::abs (x0);
+        if (ch1 != nullptr)
+        {
+            const float x1 = ch1[i];
+            sumSq += x1 * x1;
+            peak = std::max (peak, std::abs (x1));
+        }
+
+        const float sampleMs = sumSq / channelCount;
+        const float c = sampleMs > ms ? attackCoeff : releaseCoeff;
+        ms = ms + (sampleMs - ms) * c;
+
+        if (peak >= 1.0f)
+            counter = clipHoldSamples;
+        else if (counter > 0)
+            --counter;
+    }
+
+    if (! std::isfinite (ms))
+        ms = 0.0f;
+
+    meanSquare = ms;
+    clipHoldCounter = counter;
+
+    const float rms = std::sqrt (std::max (ms, 0.0f));
+    const float db = rms > 0.0f ? std::max (20.0f * std::log10 (rms), floorDb) : floorDb;
+    levelDb.store (db, std::memory_order_relaxed);
+    clip.store (counter > 0, std::memory_order_relaxed);
+}

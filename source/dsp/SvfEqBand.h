@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cmath>
+
+// Part 2.3: a topology-preserving-transform state-variable filter used as an EQ band
+// (bell or low shelf). Everything in single precision.
+struct SvfEqBand
+{
+    static constexpr int bell = 0;
+    static constexpr int lowShelf = 1;
+    static constexpr float noCachedGainDb = 1.0e9f;
+
+    int mode = bell;
+    float g = 0.0f;      // tan(π fc / fs)
+    float r = 0.0f;      // 1 / (2Q) (kept with the design; the tick does not use it)
+    float k = 0.0f;      // 1 / Q (= 2r)
+    float kPlusG = 0.0f; // k + g
+    float d = 1.0f;      // 1 / (g k + 1 + g²)
+    float s1 = 0.0f;     // integrator memories
+    float s2 = 0.0f;
+    float cachedGainDb = noCachedGainDb;
+    float cachedGain = 1.0f;
+
+    // fc = min(0.45 × fs, nominalHz); r = 1/(2q), k = 2r; memories zeroed; cache emptied.
+    void setup (double fs, float nominalHz, float q, int newMode) noexcept;
+
+    // The same with the damping k given directly (r = k/2): the processor's own bands are
+    // specified by their k constants (1.0869565, 0.7092199, 2.2727273).
+    void setupWithK (double fs, float nominalHz, float newK, int newMode) noexcept;
+
+    // g = (2/T) · tan(2π fc T / 2) · T/2 with T = 1/fs, in single precision.
+    static float warpedG (double fs, float fc) noexcept;
+
+    void clearMemories() noexcept
+    {
+        s1 = 0.0f;
+        s2 = 0.0f;
+    }
+
+    // x through the band with linear gain G (bell: G at fc, 1 far away; low shelf: G at low
+    // frequencies, 1 at high ones). At G = 1 the input passes unchanged; memories still update.
+    float tick (float x, float gain) noexcept
+    {
+        const float hp = (x - kPlusG * s1 - s2) * d;
+        const float bp = g * hp + s1;
+        s1 = g * hp + bp;
+        const float lp = g * bp + s2;
+        s2 = g * bp + lp;
+        return mode == lowShelf ? x + (gain - 1.0f) * lp
+                                : x + (gain - 1.0f) * k * bp;
+    }
+
+    // 10^(dB/20), recomputed only when dB differs from the cached value (or either is NaN).
+    float gainFor (float dB) noexcept
+    {
+        if (! (dB == cachedGainDb))
+        {
+            cachedGainDb = dB;
+            cachedGain = std::exp (dB * 0.115129255f);
+        }
+        return cachedGain;
+    }
+};

@@ -1,0 +1,364 @@
+#include "ChainFixture.h"
+
+#include <random>
+
+using namespace chain_test;
+
+namespace
+{
+std::vector<float> noise (int length, float amplitude, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> d (-amplitude, amplitude);
+    std::vector<float> x ((size_t) length);
+    for (auto& v : x)
+        v = d (rng);
+    return x;
+}
+
+// A musical test signal: a few partials plus a little noise.
+std::vector<float> programme (int length, double rate)
+{
+    auto x = noise (length, 0.02f, 99);
+    for (double f : { 110.0, 400.0, 1300.0, 3100.0 })
+    {
+        const auto s = sine (f, rate, 0.08f, length);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] += s[i];
+    }
+    return x;
+}
+
+int expectedLatency()
+{
+    using OS = juce::dsp::Oversampling<float>;
+    OS saturation (2, 2, OS::filterHalfBandPolyphaseIIR, true, false);
+    OS compressor (2, 1, OS::filterHalfBandPolyphaseIIR, true, false);
+    return (int) std::nearbyint (saturation.getLatencyInSamples() + compressor.getLatencyInSamples());
+}
+} // namespace
+
+TEST (SignalChain, ChunksItCannotHandlePassUntouched)
+{
+    VerantoAudioProcessor p;
+    prepare (p, 48000.0, 256);
+    run (p, sine (1000.0, 48000.0, 0.5f, 4800), 256);
+    const float inLevel = p.getInputMeter().getLevelDb();
+    const float outLevel = p.getOutputMeter().getLevelDb();
+
+    juce::AudioBuffer<float> three (3, 128);
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 128; ++i)
+            three.setSample (ch, i, 0.1f * (float) (ch + 1) * (float) std::sin (0.1 * i));
+    juce::AudioBuffer<float> copy (three);
+    juce::MidiBuffer midi;
+    p.processBlock (three, midi);
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 128; ++i)
+            ASSERT_EQ (three.getSample (ch, i), copy.getSample (ch, i));
+
+    juce::AudioBuffer<float> empty (2, 0);
+    p.processBlock (empty, midi);
+
+    EXPECT_EQ (p.getInputMeter().getLevelDb(), inLevel);
+    EXPECT_EQ (p.getOutputMeter().getLevelDb(), outLevel);
+}
+
+TEST (SignalChain, DefaultSmallSignalGainIsTheProductOfTheStages)
+{
+    constexpr double rate = 48000.0, f = 1000.0;
+    VerantoAudioProcessor p;
+    prepare (p, rate, 512);
+    const auto in = sine (f, rate, 0.001f, (int) rate);
+    const auto out = run (p, in, 512);
+
+    // Saturation: slope 1 on the positive half and 1.3 on the negative half, so the fundamental
+    // of a small sine gets (1 + 1.3) / 2. Compressor at 0: 0.95 make-up times 1.05 limiter slope.
+    const double saturation = 1.15;
+    const double compressor = 0.95 * 1.05;
+    const double pole = 1.0 - 2.0 * pi * 5.0 / rate;
+    const auto z1 = std::polar (1.0, -2.0 * pi * f / rate);
+    const double dcBlocker = std::abs ((1.0 - z1) / (1.0 - pole * z1));
+    const double expected = saturation * compressor * dcBlocker * butterworthHighPass (f, 50.0, 3, rate)
+                            * butterworthLowPass (f, 16000.0, 3, rate);
+
+    const double measured = amplitudeAt (out, f, rate, 24000, 24000) / 0.001;
+    EXPECT_NEAR (toDb (measured), toDb (expected), 0.01);
+
+    // So the defaults are not the identity.
+    EXPECT_GT (std::abs (toDb (measured)), 1.0);
+}
+
+TEST (SignalChain, LatencyIsTheRoundedSumAndNeverMoves)
+{
+    for (int channels : { 1, 2 })
+    {
+        VerantoAudioProcessor p;
+        prepare (p, 0.0, 128, channels); // rate 0 behaves as 44100
+        EXPECT_EQ (p.getCurrentSampleRate(), 44100.0);
+        const int latency = p.getLatencySamples();
+        EXPECT_EQ (latency, expectedLatency());
+
+        const std::pair<const char*, float> changes[] = {
+            { "INPUT_SOURCE", 2 }, { "HPF_STATE", 0 }, { "LPF_STATE", 0 }, { "COMPRESOR", 1 },
+            { "COMP_ROUTING", 0 }, { "MADERA", 12 },   { "BYPASS", 1 },    { "IN_GAIN", 24 },
+        };
+        for (const auto& [id, v] : changes)
+        {
+            setParam (p, id, v);
+            run (p, sine (300.0, 44100.0, 0.3f, 2048), 128, channels);
+            EXPECT_EQ (p.getLatencySamples(), latency) << id;
+        }
+        p.prepareToPlay (96000.0, 1024);
+        EXPECT_EQ (p.getLatencySamples(), latency);
+    }
+}
+
+TEST (SignalChain, InputGainRampsOverTwentyMilliseconds)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 48; // one period of the 1 kHz tone
+    VerantoAudioProcessor p;
+    prepare (p, rate, block);
+    // A quiet tone keeps the saturation in its linear range, so the output follows the gain.
+    const auto in = sine (1000.0, rate, 0.0005f, 9600);
+    run (p, in, block);
+
+    setParam (p, "IN_GAIN", 24.0f);
+    const auto out = run (p, in, block);
+
+    // Fundamental per block (the DC blocker's settling does not count), normalised to the end.
+    auto level = [&] (int b) { return amplitudeAt (out, 1000.0, rate, (size_t) (b * block), (size_t) block); };
+    const double settled = level (150);
+    // 20 ms = 960 samples = 20 blocks: rising all the way, then flat.
+    for (int b = 1; b < 20; ++b)
+        EXPECT_GT (level (b), level (b - 1) * 1.02) << "block " << b;
+    EXPECT_LT (level (10), 0.7 * settled);
+    for (int b = 22; b < 40; ++b)
+        EXPECT_NEAR (level (b), settled, 0.01 * settled) << "block " << b;
+
+    // Within the first block the gain moves sample by sample: no step at its start.
+    float firstHalf = 0.0f, secondHalf = 0.0f;
+    for (int i = 0; i < block / 2; ++i)
+        firstHalf = std::max (firstHalf, std::abs (out[(size_t) i]));
+    for (int i = block / 2; i < block; ++i)
+        secondHalf = std::max (secondHalf, std::abs (out[(size_t) i]));
+    EXPECT_GT (secondHalf, firstHalf);
+}
+
+TEST (SignalChain, BypassFadesToTheDelayedInputAndReturnsFromClearedState)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 64;
+    constexpr int fadeSamples = 720; // 15 ms
+    const auto in = programme (57600, rate);
+
+    VerantoAudioProcessor p;
+    prepare (p, rate, block);
+    setParam (p, "COMPRESOR", 0.8f);
+    setParam (p, "INPUT_SOURCE", 1.0f);
+    setParam (p, "MADERA", 6.0f);
+    const int latency = p.getLatencySamples();
+    ASSERT_GT (latency, 0);
+
+    const std::vector<float> warmUp (in.begin(), in.begin() + 9600);
+    run (p, warmUp, block);
+    EXPECT_LT (p.getGainReductionDb(), -0.5f);
+
+    // Switch on at sample 9600.
+    setParam (p, "BYPASS", 1.0f);
+    const std::vector<float> during (in.begin() + 9600, in.begin() + 38400);
+    const auto out = run (p, during, block);
+
+    EXPECT_NE (out[0], in[9600 - (size_t) latency]);
+    // The fade ends inside the chunk at 704..767 (equal to the dry signal up to rounding);
+    // from the next chunk on the output is the delayed input, bit for bit.
+    for (size_t j = fadeSamples; j < 768; ++j)
+        ASSERT_NEAR (out[j], in[9600 + j - (size_t) latency], 1e-6f) << "sample " << j;
+    for (size_t j = 768; j < during.size(); ++j)
+        ASSERT_EQ (out[j], in[9600 + j - (size_t) latency]) << "sample " << j;
+    EXPECT_EQ (p.getGainReductionDb(), 0.0f);
+    // Both meters are fed the bypassed output; their ballistics forget the processed past.
+    EXPECT_NEAR (p.getInputMeter().getLevelDb(), p.getOutputMeter().getLevelDb(), 0.01f);
+    EXPECT_GT (p.getOutputMeter().getLevelDb(), -40.0f);
+
+    // Switch off at sample 38400: a fresh processor fed from there must match once the fade is over.
+    setParam (p, "BYPASS", 0.0f);
+    const std::vector<float> after (in.begin() + 38400, in.end());
+    const auto resumed = run (p, after, block);
+
+    VerantoAudioProcessor fresh;
+    prepare (fresh, rate, block);
+    setParam (fresh, "COMPRESOR", 0.8f);
+    setParam (fresh, "INPUT_SOURCE", 1.0f);
+    setParam (fresh, "MADERA", 6.0f);
+    fresh.reset();
+    const auto reference = run (fresh, after, block);
+
+    for (size_t j = fadeSamples; j < after.size(); ++j)
+        ASSERT_EQ (resumed[j], reference[j]) << "sample " << j;
+}
+
+TEST (SignalChain, NonFiniteInputMutesTheChunkAndResets)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 128;
+    const auto clean = programme (24000, rate);
+
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity() })
+    {
+        VerantoAudioProcessor p;
+        prepare (p, rate, block);
+        setParam (p, "CUERPO", 6.0f);
+        run (p, clean, block);
+
+        auto faulty = std::vector<float> (clean.begin(), clean.begin() + block);
+        faulty[17] = bad;
+        const auto muted = run (p, faulty, block);
+        for (float v : muted)
+            ASSERT_EQ (v, 0.0f);
+        EXPECT_FALSE (std::isnan (p.getOutputMeter().getLevelDb()));
+
+        // Afterwards the chain behaves exactly like a freshly reset one.
+        const auto after = run (p, clean, block);
+        VerantoAudioProcessor fresh;
+        prepare (fresh, rate, block);
+        setParam (fresh, "CUERPO", 6.0f);
+        fresh.reset();
+        const auto reference = run (fresh, clean, block);
+        for (size_t j = 0; j < after.size(); ++j)
+            ASSERT_EQ (after[j], reference[j]) << "sample " << j;
+    }
+}
+
+TEST (SignalChain, HugeInputStaysFiniteAndBounded)
+{
+    constexpr double rate = 44100.0;
+    VerantoAudioProcessor p;
+    prepare (p, rate, 256);
+    auto x = programme (44100, rate);
+    for (size_t i = 1000; i < 1100; ++i)
+        x[i] = (i % 2 == 0) ? 1.0e30f : -1.0e30f;
+    const auto out = run (p, x, 256);
+    for (float v : out)
+    {
+        ASSERT_TRUE (std::isfinite (v));
+        // Default settings end in the compressor's soft limiter (at most 1.05), then 0 dB out gain;
+        // the 2x down-sampling filter may overshoot a little.
+        ASSERT_LT (std::abs (v), 1.3f);
+    }
+}
+
+TEST (SignalChain, ToneStagesMatchTheirAnalyticResponses)
+{
+    constexpr double rate = 48000.0;
+    struct Case
+    {
+        const char* id;
+        float value;
+        double frequency;
+        double expectedDb;
+    };
+    auto db = [] (double m) { return toDb (m); };
+    const double fs = rate;
+    const Case cases[] = {
+        { "CUERPO", 12, 120, 12.0 },
+        { "CUERPO", -12, 60, db (bellMagnitude (60, 120, 0.92, -12, fs)) },
+        { "CUERPO", 12, 1000, db (bellMagnitude (1000, 120, 0.92, 12, fs)) },
+        { "MADERA", -12, 400, -12.0 },
+        { "MADERA", -12, 150, db (bellMagnitude (150, 400, 0.92, -12, fs)) },
+        { "MADERA", -12, 990, db (bellMagnitude (990, 400, 0.92, -12, fs)) },
+        { "FOCO", 12, 4000, db (bellMagnitude (4000, 4000, 1.41, 12, fs) * bellMagnitude (4000, 8800, 0.44, -3, fs)) },
+        { "FOCO", 12, 8800, db (bellMagnitude (8800, 4000, 1.41, 12, fs) * bellMagnitude (8800, 8800, 0.44, -3, fs)) },
+        { "FOCO", -12, 4000, -12.0 },
+        { "FOCO", -12, 8800, db (bellMagnitude (8800, 4000, 1.41, -12, fs)) },
+        { "BRILLO", 15, 15000, db (highShelfMagnitude (15000, 9000, 0.5, 15, fs) * bellMagnitude (15000, 6600, 0.92, -3, fs)) },
+        { "BRILLO", 15, 6600, db (highShelfMagnitude (6600, 9000, 0.5, 15, fs) * bellMagnitude (6600, 6600, 0.92, -3, fs)) },
+        { "BRILLO", -15, 15000, db (highShelfMagnitude (15000, 9000, 0.5, -15, fs)) },
+        { "BRILLO", -15, 6600, db (highShelfMagnitude (6600, 9000, 0.5, -15, fs)) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto in = sine (c.frequency, rate, 0.002f, 28800);
+        VerantoAudioProcessor flat, toned;
+        prepare (flat, rate, 512);
+        prepare (toned, rate, 512);
+        setParam (toned, c.id, c.value);
+        toned.reset();
+        const double a = amplitudeAt (run (flat, in, 512), c.frequency, rate, 14400, 14400);
+        const double b = amplitudeAt (run (toned, in, 512), c.frequency, rate, 14400, 14400);
+        EXPECT_NEAR (toDb (b / a), c.expectedDb, 0.05) << c.id << " " << c.value << " at " << c.frequency << " Hz";
+    }
+}
+
+TEST (SignalChain, BandsAreCappedBelowNyquistAtLowRates)
+{
+    // At 16 kHz the 8.8 kHz companion band and the 9 kHz shelf are designed at 7200 Hz.
+    constexpr double rate = 16000.0;
+    struct Case
+    {
+        const char* id;
+        float value;
+        double frequency;
+        double expectedDb;
+    };
+    const Case cases[] = {
+        { "FOCO", 12, 7200, toDb (bellMagnitude (7200, 4000, 1.41, 12, rate)) - 3.0 },
+        { "BRILLO", 15, 5000,
+          toDb (highShelfMagnitude (5000, 7200, 0.5, 15, rate) * bellMagnitude (5000, 6600, 0.92, -3, rate)) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto in = sine (c.frequency, rate, 0.002f, 16000);
+        VerantoAudioProcessor flat, toned;
+        prepare (flat, rate, 256);
+        prepare (toned, rate, 256);
+        setParam (toned, c.id, c.value);
+        toned.reset();
+        const double a = amplitudeAt (run (flat, in, 256), c.frequency, rate, 8000, 8000);
+        const double b = amplitudeAt (run (toned, in, 256), c.frequency, rate, 8000, 8000);
+        EXPECT_NEAR (toDb (b / a), c.expectedDb, 0.05) << c.id;
+    }
+}
+
+TEST (SignalChain, MaderaBoostIsHeldBackUntilTheBandAverageSettles)
+{
+    constexpr double rate = 44100.0;
+    const auto in = sine (400.0, rate, 0.01f, (int) (24 * rate));
+    VerantoAudioProcessor flat, boosted;
+    prepare (flat, rate, 441);
+    prepare (boosted, rate, 441);
+    setParam (boosted, "MADERA", 12.0f);
+    boosted.reset();
+    const auto a = run (flat, in, 441);
+    const auto b = run (boosted, in, 441);
+
+    auto gainDbAt = [&] (double seconds)
+    {
+        const auto start = (size_t) (seconds * rate);
+        return toDb (amplitudeAt (b, 400.0, rate, start, 4410) / amplitudeAt (a, 400.0, rate, start, 4410));
+    };
+    // Fully released: the +12 dB bell with its two companion cuts (-3.5 dB at 150 and 990 Hz).
+    const double fullBoostDb = toDb (bellMagnitude (400, 400, 0.92, 12, rate) * bellMagnitude (400, 150, 0.92, -3.5, rate)
+                                     * bellMagnitude (400, 990, 0.92, -3.5, rate));
+    EXPECT_LT (gainDbAt (0.5), 1.0); // held back almost completely at first
+    EXPECT_NEAR (gainDbAt (23.0), fullBoostDb, 0.3); // the 4 s average has caught up
+    EXPECT_GT (gainDbAt (23.0), gainDbAt (8.0));
+}
+
+TEST (SignalChain, MonoProcessesTheSingleChannel)
+{
+    constexpr double rate = 48000.0;
+    const auto in = sine (4000.0, rate, 0.002f, 28800);
+    VerantoAudioProcessor flat, toned;
+    prepare (flat, rate, 300, 1);
+    prepare (toned, rate, 300, 1);
+    setParam (toned, "FOCO", -12.0f);
+    toned.reset();
+    const double a = amplitudeAt (run (flat, in, 300, 1), 4000.0, rate, 14400, 14400);
+    const double b = amplitudeAt (run (toned, in, 300, 1), 4000.0, rate, 14400, 14400);
+    EXPECT_NEAR (toDb (b / a), -12.0, 0.05);
+    EXPECT_GT (toned.getOutputMeter().getLevelDb(), -80.0f);
+}

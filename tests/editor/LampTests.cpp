@@ -1,0 +1,200 @@
+#include "editor/BypassLed.h"
+#include "editor/DrawLed.h"
+#include "editor/EditorTestSupport.h"
+#include "editor/OruGrMeter.h"
+#include "editor/OruLedMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace
+{
+// A settable clock for the lamps' time seam, in milliseconds.
+struct FakeClock
+{
+    double ms = 1000.0;
+    std::function<double()> source() { return [this] { return ms; }; }
+};
+
+template <size_t N>
+std::vector<float> levels (const std::array<float, N>& a) { return { a.begin(), a.end() }; }
+
+void expectLevels (const std::vector<float>& actual, const std::vector<float>& expected, const char* what)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR (actual[i], expected[i], 0.005f) << what << ", LED " << i;
+}
+} // namespace
+
+TEST (Lamps, LevelMeterThresholds)
+{
+    struct Row { float levelDb; bool clip; std::vector<float> leds; };
+    const Row rows[] = {
+        { -18.0f, false, { 1, 1, 1, 1, 1, 0 } },
+        { -21.5f, false, { 1, 1, 1, 0, 0, 0 } },
+        { -100.0f, false, { 0, 0, 0, 0, 0, 0 } },
+        { -38.0f, false, { 1, 0, 0, 0, 0, 0 } },
+        { -38.1f, false, { 0, 0, 0, 0, 0, 0 } },
+        { -100.0f, true, { 0, 0, 0, 0, 0, 1 } },
+    };
+
+    for (const auto& row : rows)
+    {
+        OruLedMeter meter;
+        meter.levelDb = row.levelDb;
+        meter.clip = row.clip;
+        const bool anyLit = std::any_of (row.leds.begin(), row.leds.end(), [] (float v) { return v > 0; });
+        EXPECT_EQ (meter.updateLeds(), anyLit);
+        expectLevels (levels (meter.getLedLevels()), row.leds, juce::String (row.levelDb).toRawUTF8());
+    }
+}
+
+TEST (Lamps, LevelMeterFadesOverElapsedTime)
+{
+    FakeClock clock;
+    OruLedMeter meter;
+    meter.clockMs = clock.source();
+
+    meter.levelDb = -10.0f;
+    EXPECT_TRUE (meter.updateLeds());
+    expectLevels (levels (meter.getLedLevels()), { 1, 1, 1, 1, 1, 0 }, "lit");
+
+    // Three 33 ms ticks: 1 - 0.033 / 0.09 each.
+    meter.levelDb = -100.0f;
+    for (float expected : { 0.6333f, 0.2667f, 0.0f })
+    {
+        clock.ms += 33.0;
+        EXPECT_TRUE (meter.updateLeds());
+        expectLevels (levels (meter.getLedLevels()), { expected, expected, expected, expected, expected, 0 }, "fade");
+    }
+    clock.ms += 33.0;
+    EXPECT_FALSE (meter.updateLeds()) << "nothing left to change";
+
+    // A rise is instant whatever the time step.
+    meter.levelDb = -18.0f;
+    EXPECT_TRUE (meter.updateLeds());
+    expectLevels (levels (meter.getLedLevels()), { 1, 1, 1, 1, 1, 0 }, "rise");
+
+    // A one-second gap is clamped to 0.1 s, which still fades a full LED out in one step.
+    meter.levelDb = -100.0f;
+    clock.ms += 1000.0;
+    EXPECT_TRUE (meter.updateLeds());
+    expectLevels (levels (meter.getLedLevels()), { 0, 0, 0, 0, 0, 0 }, "gap");
+
+    // A clock running backwards gives a zero step: nothing fades.
+    meter.clip = true;
+    meter.updateLeds();
+    meter.clip = false;
+    clock.ms -= 500.0;
+    EXPECT_FALSE (meter.updateLeds());
+    EXPECT_FLOAT_EQ (meter.getLedLevels()[5], 1.0f);
+}
+
+TEST (Lamps, GainReductionMeter)
+{
+    struct Row { float grDb; std::vector<float> leds; };
+    const Row rows[] = {
+        { 0.0f, { 0, 0, 0, 0 } },
+        { -2.9f, { 0, 0, 0, 0 } },
+        { -3.0f, { 1, 0, 0, 0 } },
+        { -6.0f, { 1, 1, 0, 0 } },
+        { -11.9f, { 1, 1, 1, 0 } },
+        { -12.0f, { 1, 1, 1, 1 } },
+    };
+    for (const auto& row : rows)
+    {
+        OruGrMeter meter;
+        meter.gainReductionDb = row.grDb;
+        meter.updateLeds();
+        expectLevels (levels (meter.getLedLevels()), row.leds, juce::String (row.grDb).toRawUTF8());
+    }
+
+    // The same elapsed-time fade as the level meter.
+    FakeClock clock;
+    OruGrMeter meter;
+    meter.clockMs = clock.source();
+    meter.gainReductionDb = -12.0f;
+    meter.updateLeds();
+    meter.gainReductionDb = 0.0f;
+    clock.ms += 33.0;
+    EXPECT_TRUE (meter.updateLeds());
+    expectLevels (levels (meter.getLedLevels()), { 0.6333f, 0.6333f, 0.6333f, 0.6333f }, "fade");
+}
+
+TEST (Lamps, BypassLampRedAtOnceGreenAfterThreeCalls)
+{
+    BypassLed led;
+    EXPECT_FALSE (led.updateFade()) << "starts green";
+
+    led.bypassed = true;
+    EXPECT_TRUE (led.updateFade());
+    EXPECT_FLOAT_EQ (led.getGlow(), 1.0f);
+    EXPECT_FALSE (led.updateFade());
+
+    led.bypassed = false;
+    for (float expected : { 0.6296296f, 0.2592592f, 0.0f })
+    {
+        EXPECT_TRUE (led.updateFade());
+        EXPECT_NEAR (led.getGlow(), expected, 1e-5f);
+    }
+    EXPECT_FALSE (led.updateFade());
+}
+
+TEST (Lamps, GlowOnlyAboveTwoPercent)
+{
+    // A lamp of diameter 20 at (50, 50): its body ends 10 from the centre, the glow reaches 23.
+    struct Row { float level; bool glow; };
+    for (const auto& row : { Row { 0.0f, false }, Row { 0.02f, false }, Row { 0.5f, true }, Row { 1.0f, true } })
+    {
+        juce::Image image (juce::Image::ARGB, 100, 100, true);
+        {
+            juce::Graphics g (image);
+            drawLed (g, { 50.0f, 50.0f }, 20.0f, juce::Colour (0xffce0a03), juce::Colour (0xff330b0a), row.level);
+        }
+        EXPECT_EQ (image.getPixelAt (50, 36).getAlpha() > 0, row.glow) << row.level;
+        EXPECT_EQ (image.getPixelAt (64, 50).getAlpha() > 0, row.glow) << row.level;
+        EXPECT_EQ (image.getPixelAt (50, 50).getAlpha(), 255) << "the body is always drawn";
+    }
+}
+
+TEST (Lamps, PaintedColoursAndPlaces)
+{
+    auto dominant = [] (juce::Colour c)
+    {
+        if (c.getRed() > c.getGreen() + 60 && c.getRed() > c.getBlue() + 60) return 'r';
+        if (c.getGreen() > c.getRed() + 60 && c.getGreen() > c.getBlue() + 60) return 'g';
+        if (c.getRed() > 100 && std::abs (c.getRed() - c.getGreen()) < 40 && c.getBlue() + 60 < c.getRed()) return 'y';
+        return '-';
+    };
+
+    OruLedMeter meter;
+    meter.setSize (270, 80);
+    meter.levelDb = 0.0f;
+    meter.clip = true;
+    meter.updateLeds();
+    const auto meterImage = editor_test::render (meter);
+    // LED i centred at (40 + 38 i, 40).
+    const char expectedMeter[] = { 'g', 'g', 'g', 'g', 'y', 'r' };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (dominant (meterImage.getPixelAt (40 + 38 * i, 40)), expectedMeter[i]) << "LED " << i;
+
+    BypassLed led;
+    led.setSize (70, 70);
+    EXPECT_EQ (dominant (editor_test::render (led).getPixelAt (35, 35)), 'g');
+    led.bypassed = true;
+    led.updateFade();
+    EXPECT_EQ (dominant (editor_test::render (led).getPixelAt (35, 35)), 'r');
+
+    OruGrMeter gr;
+    gr.setSize (48, 138);
+    gr.gainReductionDb = -6.0f;
+    gr.updateLeds();
+    const auto grImage = editor_test::render (gr);
+    // LED i centred at (24, 24 + 30 i); lit ones are bright red, unlit ones dark.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (grImage.getPixelAt (24, 24 + 30 * i).getRed() > 150, i < 2) << "GR LED " << i;
+}
