@@ -1,0 +1,206 @@
+#include "DspTestHelpers.h"
+#include "dsp/FilterSection.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace dsptest;
+
+namespace
+{
+struct SectionCase
+{
+    const char* name;
+    int kind;
+    float cutoff;
+    int order;
+};
+
+// The six bank sections of Part 2.2 and the voicings' own sections of Part 2.5.
+const SectionCase sectionCases[] = {
+    { "HPF 125 Hz order 1", FilterSection::highPass, 125.0f, 1 },
+    { "HPF 80 Hz order 3", FilterSection::highPass, 80.0f, 3 },
+    { "HPF 50 Hz order 3", FilterSection::highPass, 50.0f, 3 },
+    { "LPF 8 kHz order 2", FilterSection::lowPass, 8000.0f, 2 },
+    { "LPF 12 kHz order 3", FilterSection::lowPass, 12000.0f, 3 },
+    { "LPF 16 kHz order 3", FilterSection::lowPass, 16000.0f, 3 },
+    { "LINE 2 HPF 75 Hz order 4", FilterSection::highPass, 75.0f, 4 },
+    { "LINE 1 LPF 10 kHz order 2", FilterSection::lowPass, 10000.0f, 2 },
+    { "LINE 2 LPF 12 kHz order 2", FilterSection::lowPass, 12000.0f, 2 },
+};
+
+double expectedMagnitude (const SectionCase& sc, double f, double fs)
+{
+    const double fc = std::min (0.45 * fs, static_cast<double> (sc.cutoff));
+    return sc.kind == FilterSection::highPass ? butterworthHighPass (f, fc, fs, sc.order)
+                                              : butterworthLowPass (f, fc, fs, sc.order);
+}
+
+BufferProcessor run (FilterSection& s)
+{
+    return [&s] (juce::AudioBuffer<float>& b) { s.process (b, b.getNumChannels(), b.getNumSamples()); };
+}
+} // namespace
+
+TEST (FilterSection, MeasuredGainMatchesButterworth)
+{
+    const double freqs[] = { 20, 31.5, 50, 63, 80, 100, 125, 250, 500, 1000, 4000, 8000, 10000, 12000, 14000, 16000, 18000, 20000 };
+    for (double fs : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const auto& sc : sectionCases)
+        {
+            FilterSection s;
+            s.design (fs, sc.kind, sc.cutoff, sc.order);
+            for (double f : freqs)
+            {
+                const double expectedDb = toDb (expectedMagnitude (sc, f, fs));
+                if (expectedDb < -70.0)
+                    continue; // below the float noise of the measurement
+                MeasureOptions opt;
+                opt.numChannels = 2;
+                const auto gains = measureGains (run (s), f, fs, opt);
+                // At 96 kHz the 75 Hz fourth-order section's float coefficients (poles very close to
+                // z = 1) shift its deep stop band by up to about 0.08 dB.
+                const double tolerance = fs > 50000.0 ? 0.1 : 0.03;
+                for (double g : gains)
+                    EXPECT_NEAR (toDb (g), expectedDb, tolerance) << sc.name << " at " << f << " Hz, fs " << fs;
+            }
+        }
+    }
+}
+
+TEST (FilterSection, SlopesPerOctave)
+{
+    // Two octaves well inside the stop band: 6 dB/octave for order 1, 18 for order 3.
+    const double fs = 48000.0;
+    FilterSection h1, h3;
+    h1.design (fs, FilterSection::highPass, 125.0f, 1);
+    h3.design (fs, FilterSection::highPass, 80.0f, 3);
+    MeasureOptions opt;
+    opt.settleSeconds = 1.0;
+    const double a1 = measureGainDb (run (h1), 10.0, fs, opt) - measureGainDb (run (h1), 5.0, fs, opt);
+    const double a3 = measureGainDb (run (h3), 10.0, fs, opt) - measureGainDb (run (h3), 5.0, fs, opt);
+    EXPECT_NEAR (a1, 6.0, 0.1);
+    EXPECT_NEAR (a3, 18.0, 0.1);
+}
+
+TEST (FilterSection, AnalogButterworthAtLowFrequencies)
+{
+    // Far below the sample rate the warping is negligible: order 3 at 80 Hz is 1/sqrt(1 + (80/f)^6).
+    const double fs = 48000.0;
+    FilterSection s;
+    s.design (fs, FilterSection::highPass, 80.0f, 3);
+    for (double f : { 40.0, 80.0, 160.0, 320.0 })
+    {
+        const double analog = 1.0 / std::sqrt (1.0 + std::pow (80.0 / f, 6.0));
+        EXPECT_NEAR (measureGainDb (run (s), f, fs), toDb (analog), 0.03) << f;
+    }
+}
+
+TEST (FilterSection, DesignFrequencyTable)
+{
+    EXPECT_EQ (FilterSection::designCutoff (44100.0, 16000.0f), 16000.0f);
+    EXPECT_FLOAT_EQ (FilterSection::designCutoff (32000.0, 16000.0f), 14400.0f);
+    EXPECT_FLOAT_EQ (FilterSection::designCutoff (22050.0, 12000.0f), 9922.5f);
+    EXPECT_FLOAT_EQ (FilterSection::designCutoff (22050.0, 16000.0f), 9922.5f);
+    EXPECT_FLOAT_EQ (FilterSection::designCutoff (44100.0, 1.0e6f), 19845.0f);
+
+    // A Butterworth section is 3.01 dB down at its design frequency, at any order.
+    const double halfPowerDb = toDb (std::sqrt (0.5));
+    struct
+    {
+        double fs;
+        float nominal;
+        double designHz;
+    } cases[] = { { 44100.0, 16000.0f, 16000.0 }, { 32000.0, 16000.0f, 14400.0 },
+                  { 22050.0, 12000.0f, 9922.5 }, { 22050.0, 16000.0f, 9922.5 } };
+    for (const auto& c : cases)
+    {
+        FilterSection s;
+        s.design (c.fs, FilterSection::lowPass, c.nominal, 3);
+        EXPECT_NEAR (measureGainDb (run (s), c.designHz, c.fs), halfPowerDb, 0.03) << c.fs << " " << c.nominal;
+    }
+
+    // At 22.05 kHz the 12 kHz and 16 kHz sections are the same filter.
+    FilterSection a, b;
+    a.design (22050.0, FilterSection::lowPass, 12000.0f, 3);
+    b.design (22050.0, FilterSection::lowPass, 16000.0f, 3);
+    juce::AudioBuffer<float> x (1, 512), y (1, 512);
+    std::mt19937 rng (1);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    for (int i = 0; i < 512; ++i)
+        x.setSample (0, i, dist (rng));
+    y.makeCopyOf (x);
+    a.process (x, 1, 512);
+    b.process (y, 1, 512);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (x.getSample (0, i), y.getSample (0, i));
+}
+
+TEST (FilterSection, MonoBufferUsesOnlyChannelZeroState)
+{
+    for (int order : { 1, 2, 3, 4 })
+    {
+        FilterSection s;
+        s.design (48000.0, FilterSection::highPass, 80.0f, order);
+
+        // Drive channel 0 only, through a one-channel buffer.
+        auto loud = makeSine (100.0, 48000.0, 4800, 0.9);
+        juce::AudioBuffer<float> mono (1, 4800);
+        mono.copyFrom (0, 0, loud.data(), 4800);
+        s.process (mono, 1, 4800);
+
+        // Then silence in stereo: channel 0 rings out, channel 1 has never been touched.
+        juce::AudioBuffer<float> stereo (2, 256);
+        stereo.clear();
+        s.process (stereo, 2, 256);
+        EXPECT_NE (stereo.getMagnitude (0, 0, 256), 0.0f) << order;
+        EXPECT_EQ (stereo.getMagnitude (1, 0, 256), 0.0f) << order;
+    }
+}
+
+TEST (FilterSection, ResetZeroesState)
+{
+    for (int order : { 1, 2, 3, 4 })
+    {
+        FilterSection used, fresh;
+        used.design (44100.0, FilterSection::lowPass, 8000.0f, order);
+        fresh.design (44100.0, FilterSection::lowPass, 8000.0f, order);
+
+        juce::AudioBuffer<float> noise (2, 1000);
+        std::mt19937 rng (7);
+        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 1000; ++i)
+                noise.setSample (c, i, dist (rng));
+        used.process (noise, 2, 1000);
+        used.reset();
+
+        juce::AudioBuffer<float> a (2, 64), b (2, 64);
+        a.clear();
+        a.setSample (0, 0, 1.0f);
+        a.setSample (1, 0, -0.5f);
+        b.makeCopyOf (a);
+        used.process (a, 2, 64);
+        fresh.process (b, 2, 64);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << order;
+    }
+}
+
+TEST (FilterSection, UnusedOrdersBehaveAsFour)
+{
+    FilterSection four, other;
+    four.design (48000.0, FilterSection::highPass, 75.0f, 4);
+    other.design (48000.0, FilterSection::highPass, 75.0f, 7);
+    juce::AudioBuffer<float> a (1, 256), b (1, 256);
+    a.clear();
+    a.setSample (0, 0, 1.0f);
+    b.makeCopyOf (a);
+    four.process (a, 1, 256);
+    other.process (b, 1, 256);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i));
+}

@@ -1,0 +1,214 @@
+#include "DspTestHelpers.h"
+#include "dsp/LevelMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace dsptest;
+
+namespace
+{
+constexpr double fs = 48000.0;
+
+// Feeds `seconds` of a signal in blocks of 512 samples; gen(channel, sampleIndex) -> value.
+template <typename Gen>
+void feed (LevelMeter& m, int numChannels, int numSamples, Gen gen, long& clock)
+{
+    juce::AudioBuffer<float> b (numChannels, 512);
+    for (int start = 0; start < numSamples; start += 512)
+    {
+        const int n = std::min (512, numSamples - start);
+        b.setSize (numChannels, n, false, false, true);
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < n; ++i)
+                b.setSample (c, i, gen (c, clock + i));
+        m.process (b);
+        clock += n;
+    }
+}
+
+float sineAt (long n, double amplitude = 1.0)
+{
+    return static_cast<float> (amplitude * std::sin (2.0 * pi * 997.0 * static_cast<double> (n) / fs));
+}
+
+// What a steady sine of amplitude A reads. The per-sample one-pole follows x² with attack
+// coefficient a while rising and release coefficient r while falling; for a tone much faster
+// than the 50/150 ms time constants the mean square settles at the m where the average pull
+// up equals the average pull down: a·E[(A²sin²θ - m)+] = r·E[(m - A²sin²θ)+]. Because attack is
+// three times faster than release, m is above A²/2: a full-scale sine reads about -1.75 dB,
+// not the -3.01 dB of its true RMS.
+double settledSineDb (const LevelMeter& m, double amplitude)
+{
+    const double a = m.attackCoeff, r = m.releaseCoeff;
+    constexpr int points = 20000;
+    double lo = 0.0, hi = amplitude * amplitude;
+    for (int it = 0; it < 60; ++it)
+    {
+        const double mid = 0.5 * (lo + hi);
+        double up = 0.0, down = 0.0;
+        for (int i = 0; i < points; ++i)
+        {
+            const double s = amplitude * amplitude * std::pow (std::sin (pi * (i + 0.5) / points), 2.0);
+            up += std::max (s - mid, 0.0);
+            down += std::max (mid - s, 0.0);
+        }
+        (a * up > r * down ? lo : hi) = mid;
+    }
+    return 10.0 * std::log10 (0.5 * (lo + hi));
+}
+
+void feedOne (LevelMeter& m, std::initializer_list<float> samples)
+{
+    juce::AudioBuffer<float> b (1, static_cast<int> (samples.size()));
+    int i = 0;
+    for (float s : samples)
+        b.setSample (0, i++, s);
+    m.process (b);
+}
+
+void feedSilence (LevelMeter& m, int numSamples)
+{
+    juce::AudioBuffer<float> b (1, numSamples);
+    b.clear();
+    m.process (b);
+}
+} // namespace
+
+TEST (LevelMeter, BeforePrepare)
+{
+    LevelMeter m;
+    EXPECT_EQ (m.getLevelDb(), -100.0f);
+    EXPECT_FALSE (m.isClipping());
+    EXPECT_EQ (m.sampleRate, 44100.0);
+    EXPECT_EQ (m.attackCoeff, 0.1f);
+    EXPECT_EQ (m.releaseCoeff, 0.03f);
+    EXPECT_EQ (m.clipHoldSamples, 0);
+}
+
+TEST (LevelMeter, Prepare)
+{
+    LevelMeter m;
+    m.prepare (fs);
+    EXPECT_NEAR (m.attackCoeff, 1.0 - std::exp (-1.0 / (fs * 0.05)), 1.0e-7);
+    EXPECT_NEAR (m.releaseCoeff, 1.0 - std::exp (-1.0 / (fs * 0.15)), 1.0e-7);
+    EXPECT_EQ (m.clipHoldSamples, 72000);
+    m.prepare (44100.0);
+    EXPECT_EQ (m.clipHoldSamples, 66150);
+    EXPECT_EQ (m.getLevelDb(), -100.0f);
+}
+
+TEST (LevelMeter, FullScaleSineReading)
+{
+    LevelMeter m;
+    m.prepare (fs);
+    long clock = 0;
+    feed (m, 2, 48000, [] (int, long n) { return sineAt (n); }, clock);
+    EXPECT_NEAR (m.getLevelDb(), settledSineDb (m, 1.0), 0.05);
+    EXPECT_NEAR (m.getLevelDb(), -1.75, 0.05);
+
+    // A constant level (no ripple for the asymmetric ballistics to rectify) reads its true RMS.
+    LevelMeter dc;
+    dc.prepare (fs);
+    long clock2 = 0;
+    feed (dc, 2, 96000, [] (int, long) { return -0.5f; }, clock2);
+    EXPECT_NEAR (dc.getLevelDb(), -6.0206, 0.01);
+}
+
+TEST (LevelMeter, OneSilentChannelReadsThreeDbLower)
+{
+    LevelMeter both, one;
+    both.prepare (fs);
+    one.prepare (fs);
+    long c1 = 0, c2 = 0;
+    feed (both, 2, 48000, [] (int, long n) { return sineAt (n, 0.5); }, c1);
+    feed (one, 2, 48000, [] (int c, long n) { return c == 0 ? sineAt (n, 0.5) : 0.0f; }, c2);
+    EXPECT_NEAR (both.getLevelDb() - one.getLevelDb(), 3.0103, 0.01);
+    EXPECT_NEAR (both.getLevelDb(), settledSineDb (both, 0.5), 0.05);
+}
+
+TEST (LevelMeter, ClipHoldsForOnePointFiveSecondsOfSamples)
+{
+    for (float peak : { 1.0f, -1.0f })
+    {
+        LevelMeter m;
+        m.prepare (fs);
+        feedOne (m, { peak });
+        EXPECT_TRUE (m.isClipping());
+        EXPECT_EQ (m.clipHoldCounter, 72000);
+        feedSilence (m, 71999);
+        EXPECT_TRUE (m.isClipping());
+        feedSilence (m, 1);
+        EXPECT_FALSE (m.isClipping());
+    }
+
+    // The hold is counted in processed samples only, from the clipping sample on.
+    LevelMeter m;
+    m.prepare (fs);
+    feedOne (m, { 0.0f, 1.5f, 0.0f, 0.0f });
+    EXPECT_EQ (m.clipHoldCounter, 72000 - 2);
+}
+
+TEST (LevelMeter, JustBelowFullScaleNeverClips)
+{
+    LevelMeter m;
+    m.prepare (fs);
+    long clock = 0;
+    feed (m, 2, 96000, [] (int, long n) { return n % 2 == 0 ? 0.999f : -0.999f; }, clock);
+    EXPECT_FALSE (m.isClipping());
+    EXPECT_EQ (m.clipHoldCounter, 0);
+    EXPECT_NEAR (m.getLevelDb(), 20.0 * std::log10 (0.999), 0.01);
+}
+
+TEST (LevelMeter, NanResetsToFloor)
+{
+    LevelMeter m;
+    m.prepare (fs);
+    long clock = 0;
+    feed (m, 1, 4800, [] (int, long n) { return sineAt (n); }, clock);
+    EXPECT_GT (m.getLevelDb(), -10.0f);
+    feedOne (m, { 0.5f, std::numeric_limits<float>::quiet_NaN(), 0.5f });
+    EXPECT_EQ (m.meanSquare, 0.0f);
+    EXPECT_EQ (m.getLevelDb(), -100.0f);
+    // Clean signal afterwards is measured again.
+    feed (m, 1, 48000, [] (int, long n) { return sineAt (n); }, clock);
+    EXPECT_NEAR (m.getLevelDb(), settledSineDb (m, 1.0), 0.05);
+}
+
+TEST (LevelMeter, ReleaseTo150MsAndFloor)
+{
+    LevelMeter m;
+    m.prepare (fs);
+    long clock = 0;
+    feed (m, 1, 96000, [] (int, long n) { return sineAt (n); }, clock);
+    const double startMs = static_cast<double> (m.meanSquare);
+    const double startDb = 10.0 * std::log10 (startMs);
+
+    // In silence the mean square decays as exp(-t / 0.15 s): 4.343 dB per 150 ms.
+    long elapsed = 0;
+    for (double t : { 0.15, 0.6, 1.5, 3.0 })
+    {
+        const long target = static_cast<long> (t * fs);
+        feedSilence (m, static_cast<int> (target - elapsed));
+        elapsed = target;
+        const double expected = startDb - 10.0 * std::log10 (std::exp (1.0)) * t / 0.15;
+        EXPECT_NEAR (m.getLevelDb(), expected, 0.05) << t;
+    }
+    // The floor: RMS at or below 0.00001 (t ≈ 3.35 s) reads -100.
+    feedSilence (m, static_cast<int> (0.5 * fs));
+    EXPECT_EQ (m.getLevelDb(), -100.0f);
+}
+
+TEST (LevelMeter, EmptyBufferDoesNothing)
+{
+    LevelMeter m;
+    m.prepare (fs);
+    feedOne (m, { 1.0f });
+    const float level = m.getLevelDb();
+    juce::AudioBuffer<float> empty (1, 0), none (0, 16);
+    m.process (empty);
+    m.process (none);
+    EXPECT_EQ (m.getLevelDb(), level);
+    EXPECT_EQ (m.clipHoldCounter, 72000);
+}
