@@ -73,11 +73,22 @@ void FilterSection::process (juce::AudioBuffer<float>& buffer, int numChannels, 
 {
     const int channels = std::min ({ numChannels, buffer.getNumChannels(), 2 });
     const int samples = std::min (numSamples, buffer.getNumSamples());
+    if (samples <= 0)
+        return;
 
+    // Whole blocks through each filter of the cascade in turn: the same arithmetic as running
+    // the cascade sample by sample, with the framework's order-specialised loops.
     for (int c = 0; c < channels; ++c)
     {
-        float* data = buffer.getWritePointer (c);
-        for (int i = 0; i < samples; ++i)
-            data[i] = processSample (c, data[i]);
+        const auto ci = static_cast<size_t> (c);
+        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers() + c, 1, static_cast<size_t> (samples));
+        juce::dsp::ProcessContextReplacing<float> context (block);
+        switch (order)
+        {
+            case 1: filtersA[ci].process (context); break;
+            case 2: filtersB[ci].process (context); break;
+            case 3: filtersA[ci].process (context); filtersB[ci].process (context); break;
+            default: filtersB[ci].process (context); filtersC[ci].process (context); break;
+        }
     }
 }

@@ -107,6 +107,11 @@ void InputVoicing::process (juce::AudioBuffer<float>& buffer, int numChannels, i
     if (channels <= 0 || samples <= 0)
         return;
 
+    // Band-limiting runs per channel over the whole block first: each channel's filters see
+    // only their own samples, so the order of the loops does not change the result.
+    highPass.process (buffer, channels, samples);
+    lowPass.process (buffer, channels, samples);
+
     std::array<float*, 2> data { buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr };
     const float channelCount = static_cast<float> (channels);
 
@@ -119,8 +124,6 @@ void InputVoicing::process (juce::AudioBuffer<float>& buffer, int numChannels, i
         {
             const auto ci = static_cast<size_t> (c);
             float x = data[ci][j];
-            x = highPass.processSample (c, x);
-            x = lowPass.processSample (c, x);
             if (hasLowShelf)
                 x = bands[ci].tick (x, bands[ci].gainFor (lowShelfDb));
             x = bands[2 + ci].tick (x, bands[2 + ci].gainFor (band2Db));

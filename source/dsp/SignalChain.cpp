@@ -217,7 +217,8 @@ void VerantoAudioProcessor::pushDryDelay (const juce::AudioBuffer<float>& buffer
             if (r < 0)
                 r += lineLength;
             dry[j] = line[r];
-            w = (w + 1) % lineLength;
+            if (++w == lineLength) // cheaper than a modulo per sample
+                w = 0;
         }
     }
 

@@ -122,15 +122,20 @@ void VerantoAudioProcessor::processCuerpo (juce::AudioBuffer<float>& buffer, flo
             cuerpoActive = false;
         }
     }
-    else if (n > 0)
+    else if (n > 0 && channels > 0)
     {
         cuerpoActive = true;
-        for (int c = 0; c < channels; ++c)
+        // Channels side by side in the inner loop: two independent filter chains overlap.
+        float* x[2] = { buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr };
+        const bool ramping = previous != cuerpoDb;
+        for (int j = 0; j < n; ++j)
         {
-            auto& band = cuerpoBands[static_cast<size_t> (c)];
-            float* x = buffer.getWritePointer (c);
-            for (int j = 0; j < n; ++j)
-                x[j] = band.tick (x[j], band.gainFor (interpolate (previous, cuerpoDb, j, n)));
+            const float dB = ramping ? interpolate (previous, cuerpoDb, j, n) : cuerpoDb;
+            for (int c = 0; c < channels; ++c)
+            {
+                auto& band = cuerpoBands[static_cast<size_t> (c)];
+                x[c][j] = band.tick (x[c][j], band.gainFor (dB));
+            }
         }
     }
 
@@ -235,44 +240,56 @@ void VerantoAudioProcessor::processFocoBrillo (juce::AudioBuffer<float>& buffer,
     if (! brilloIdle)
         brilloActive = true;
 
-    if ((! focoIdle || ! brilloIdle) && n > 0)
+    if ((! focoIdle || ! brilloIdle) && n > 0 && channels > 0)
     {
         const auto& old = brilloCoeffs;
+        const bool coefficientsMove = old != newCoeffs;
         std::array<float, 5> step {};
         for (size_t i = 0; i < 5; ++i)
             step[i] = (newCoeffs[i] - old[i]) / static_cast<float> (n);
 
-        for (int c = 0; c < channels; ++c)
+        // A value that does not move needs no interpolation (it would give the same number).
+        const bool focoRamps = lastFocoDb != focoDb || lastFocoCompDb != focoCompDb;
+        const bool brilloCompRamps = lastBrilloCompDb != brilloCompDb;
+
+        float* samples[2] = { buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr };
+
+        // Channels side by side in the inner loop: two independent filter chains overlap.
+        for (int j = 0; j < n; ++j)
         {
-            const auto ci = static_cast<size_t> (c);
-            float* samples = buffer.getWritePointer (c);
-            for (int j = 0; j < n; ++j)
+            const float dF = focoRamps ? interpolate (lastFocoDb, focoDb, j, n) : focoDb;
+            const float dFc = focoRamps ? interpolate (lastFocoCompDb, focoCompDb, j, n) : focoCompDb;
+            const float dBc = brilloCompRamps ? interpolate (lastBrilloCompDb, brilloCompDb, j, n) : brilloCompDb;
+
+            // The shelf's coefficients ramp from last chunk's towards this chunk's: sample j
+            // uses old + j * (new - old) / n.
+            const float jf = static_cast<float> (j);
+            const float b0 = coefficientsMove ? old[0] + jf * step[0] : old[0];
+            const float b1 = coefficientsMove ? old[1] + jf * step[1] : old[1];
+            const float b2 = coefficientsMove ? old[2] + jf * step[2] : old[2];
+            const float a1 = coefficientsMove ? old[3] + jf * step[3] : old[3];
+            const float a2 = coefficientsMove ? old[4] + jf * step[4] : old[4];
+
+            for (int c = 0; c < channels; ++c)
             {
-                float x = samples[j];
+                const auto ci = static_cast<size_t> (c);
+                float x = samples[c][j];
 
                 if (! focoIdle)
                 {
-                    x = focoBands[ci].tick (x, focoBands[ci].gainFor (interpolate (lastFocoDb, focoDb, j, n)));
-                    x = focoCompBands[ci].tick (x, focoCompBands[ci].gainFor (interpolate (lastFocoCompDb, focoCompDb, j, n)));
+                    x = focoBands[ci].tick (x, focoBands[ci].gainFor (dF));
+                    x = focoCompBands[ci].tick (x, focoCompBands[ci].gainFor (dFc));
                 }
 
                 if (! brilloIdle)
                 {
-                    // The shelf's coefficients ramp from last chunk's to this chunk's over the chunk.
-                    const float jf = static_cast<float> (j);
-                    const float b0 = old[0] + jf * step[0];
-                    const float b1 = old[1] + jf * step[1];
-                    const float b2 = old[2] + jf * step[2];
-                    const float a1 = old[3] + jf * step[3];
-                    const float a2 = old[4] + jf * step[4];
                     const float y = b0 * x + brilloZ1[ci];
                     brilloZ1[ci] = b1 * x - a1 * y + brilloZ2[ci];
                     brilloZ2[ci] = b2 * x - a2 * y;
-                    x = brilloCompBands[ci].tick (
-                        y, brilloCompBands[ci].gainFor (interpolate (lastBrilloCompDb, brilloCompDb, j, n)));
+                    x = brilloCompBands[ci].tick (y, brilloCompBands[ci].gainFor (dBc));
                 }
 
-                samples[j] = x;
+                samples[c][j] = x;
             }
         }
     }
