@@ -1,4 +1,4 @@
-// The floor of the chain benchmark: the two oversamplers of Parts 2.6 and 2.4 at 48 kHz stereo,
+// The floor of the chain benchmark: the saturation and compressor oversamplers at 48 kHz stereo,
 // with only the waveshapers between up- and down-sampling (no filters, tone stages or rider):
 //   Saturation4x: 4× (two 2× half-band polyphase IIR stages, maximum quality), saturationCurve
 //   Compressor2x: 2× (one stage, maximum quality), the limiter 1.05 × T

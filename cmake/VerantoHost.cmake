@@ -1,8 +1,10 @@
 # One JUCE build with VST3 hosting, shared by the host-level tests and the host-side tools.
 # JUCE's modules are linked privately so that JUCE compiles here once, not in every program.
 
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(VERANTO_FLAC IMPORTED_TARGET flac)
+if(NOT WIN32)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(VERANTO_FLAC IMPORTED_TARGET flac)
+endif()
 
 add_library(VerantoHost STATIC "${CMAKE_SOURCE_DIR}/tools/host/PluginHost.cpp")
 target_link_libraries(VerantoHost
@@ -41,3 +43,7 @@ target_compile_definitions(VerantoHost INTERFACE $<TARGET_PROPERTY:VerantoHost,C
 target_include_directories(VerantoHost PUBLIC "${CMAKE_SOURCE_DIR}/tools/host")
 
 set(VERANTO_VST3_BUNDLE "$<TARGET_FILE_DIR:OruVeranto>/VST3/ORU Veranto.vst3")
+if(WIN32 AND CMAKE_HOST_UNIX)
+    # Cross-built programs run under Wine, which maps the build machine's root to drive Z:.
+    set(VERANTO_VST3_BUNDLE "Z:${VERANTO_VST3_BUNDLE}")
+endif()

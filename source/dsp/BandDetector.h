@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// Part 2.8: dynamic band detector. Compares a band's short-term level with its own long-term
+// Dynamic band detector. Compares a band's short-term level with its own long-term
 // (4 s) average in dB and asks for a cut of (1 - 1/ratio) of the excess, at most maxCutDb,
 // delivered through 5 ms linear ramps. One detection sample in, one dB value (<= 0) out.
 struct BandDetector

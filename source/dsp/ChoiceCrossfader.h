@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-// Part 2.1: click-free switching of a choice parameter (INPUT_SOURCE, HPF_STATE, LPF_STATE).
+// Click-free switching of a choice parameter (INPUT_SOURCE, HPF_STATE, LPF_STATE).
 // A value type holding the crossfade state; process() runs one chunk of the whole algorithm
 // (request, then either in-place processing or the 10 ms linear fade through a scratch buffer).
 struct ChoiceCrossfader
@@ -58,7 +58,7 @@ struct ChoiceCrossfader
 
     bool isFading() const noexcept { return remaining > 0; }
 
-    // One chunk with requested choice k, steps 1 to 3 of Part 2.1:
+    // One chunk with requested choice k:
     //   resetChoice (int choice)                                  clears the state of a choice
     //   processChoice (int choice, AudioBuffer<float>&, int C, int N)   runs a choice in place
     // scratch must have been sized in prepare; nothing is allocated here.

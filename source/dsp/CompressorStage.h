@@ -1,13 +1,13 @@
 #pragma once
 
-#include "dsp/FastTanh.h" // T, the limiter curve (Part 2.6)
+#include "dsp/FastTanh.h" // T, the limiter curve
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <memory>
 
-// Part 2.4: the one-knob compressor. Stereo-linked, peak-sensing, feed-forward gain rider at
+// The one-knob compressor. Stereo-linked, peak-sensing, feed-forward gain rider at
 // twice the sample rate with a 1.5 ms attack and a release that slows the deeper it has been
 // pulled, then make-up gain and the soft limiter 1.05 × T. After each run the deepest gain
 // reduction of the chunk is available from getGainReductionDb() for the processor to publish.
@@ -15,7 +15,7 @@ struct CompressorStage
 {
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler; // null until prepared
     double baseSampleRate = 44100.0;
-    double oversampledRate = 176400.0; // 2 × baseSampleRate once prepared (176400 before, as Part 2.4 states)
+    double oversampledRate = 176400.0; // 2 × baseSampleRate once prepared (176400 before)
     double gain = 1.0;          // current gain of the rider, linear, 0..1
     double attackCoeff = 0.0;
     double releaseCoeff = 0.0;  // last computed release coefficient
@@ -24,7 +24,7 @@ struct CompressorStage
     int maxBlockSize = 0;       // samples per call the oversampler was built for
     float gainReductionDb = 0.0f; // result of the last run, -60 .. 0 dB
 
-    // The configuration of Part 2.4: one 2× half-band polyphase IIR stage, maximum quality
+    // The compressor's configuration: one 2× half-band polyphase IIR stage, maximum quality
     // (up 0.05 / -90 dB, down 0.06 / -75 dB), no integer-latency compensation.
     static std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numChannels);
 
@@ -44,7 +44,7 @@ struct CompressorStage
 
     float getGainReductionDb() const noexcept { return gainReductionDb; }
 
-    // Steps 3 to 5 of Part 2.4 on samples [start, start + numSamples) (at most maxBlockSize);
+    // Up-sampling, rider, limiter and down-sampling on samples [start, start + numSamples) (at most maxBlockSize);
     // returns the smallest gain m reached.
     float processPiece (juce::AudioBuffer<float>& buffer, int channels, int start, int numSamples,
                         float makeup, double sens) noexcept;

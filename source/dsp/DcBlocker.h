@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-// Part 2.6: the 5 Hz DC blocker after the saturation stage, one per channel, in double precision.
+// The 5 Hz DC blocker after the saturation stage, one per channel, in double precision.
 struct DcBlocker
 {
     double pole = 0.9993; // R

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-// Part 2.6: the rational tanh approximation T shared by the saturation stage and the
-// compressor's output limiter (Part 2.4).
+// The rational tanh approximation T shared by the saturation stage and the
+// compressor's output limiter.
 
 // The clamp applied to T's argument; T(4.97) ≈ 0.9999994, so |T| < 1 for every input.
 inline constexpr float fastTanhClamp = 4.97f;
@@ -19,7 +19,7 @@ inline float fastTanh (float u) noexcept
     return u * numerator / denominator;
 }
 
-// Part 2.6, step 3 of processSaturation: the asymmetric curve applied to every oversampled
+// Step 3 of processSaturation: the asymmetric curve applied to every oversampled
 // sample (negative half driven 1.3 times harder, floor at T(-1.6667)). Provided for the chain.
 inline float saturationCurve (float x) noexcept
 {

@@ -5,9 +5,9 @@
 
 #include <array>
 
-// Part 2.2: one ready-designed high- or low-pass section (orders 1 to 4) built from JUCE IIR
+// One ready-designed high- or low-pass section (orders 1 to 4) built from JUCE IIR
 // filters, with separate state for channel 0 and channel 1. Used by the chain's HPF/LPF banks
-// and by each input voicing (Part 2.5).
+// and by each input voicing.
 struct FilterSection
 {
     using Filter = juce::dsp::IIR::Filter<float>;

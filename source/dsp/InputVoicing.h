@@ -9,7 +9,7 @@
 
 #include <array>
 
-// Part 2.5: one input voicing ("LINE 1" or "LINE 2"): high-pass, low-pass, optional low shelf,
+// One input voicing ("LINE 1" or "LINE 2"): high-pass, low-pass, optional low shelf,
 // two or three static bells, a dynamic bell at 3121 Hz (-1 dB plus up to 6 dB while the band
 // stands above its long-term level) and an output gain. Both voicings are this class with
 // different settings (configureLine1 / configureLine2).
@@ -41,7 +41,7 @@ struct InputVoicing
     float lowPassHz = 10000.0f;
     int lowPassOrder = 2;
 
-    // The settings tables of Part 2.5 (called once, from the processor's constructor).
+    // The settings tables of the two voicings (called once, from the processor's constructor).
     void configureLine1() noexcept;
     void configureLine2() noexcept;
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-// Part 2.7: a level meter publishing a smoothed RMS level in dB and a clip indicator with a
+// A level meter publishing a smoothed RMS level in dB and a clip indicator with a
 // 1.5 s hold. Fed by the chain on the audio thread once per chunk; levelDb and clip are read
 // by the editor on the message thread (relaxed atomics: a stale reading affects one frame).
 struct LevelMeter

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-// Part 2.3: a topology-preserving-transform state-variable filter used as an EQ band
+// A topology-preserving-transform state-variable filter used as an EQ band
 // (bell or low shelf). Everything in single precision.
 struct SvfEqBand
 {

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The lamp above the footswitch (Part 3.5): green while active, red while bypassed. It turns
+// The lamp above the footswitch: green while active, red while bypassed. It turns
 // red at once and fades back to green by a fixed step per call (three 33 ms timer ticks).
 class BypassLed : public juce::Component
 {

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The round footswitch of the panel (Part 3.4). The canvas turns on clicking-toggles-state and
+// The round footswitch of the panel. The canvas turns on clicking-toggles-state and
 // binds it to BYPASS with a ButtonParameterAttachment. It looks pressed only while held; its
 // toggle state is shown by the bypass lamp, not by the drawing.
 class FootswitchButton : public juce::Button

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Drawing shared by the two lever switches (Part 3.4): the slot and the lever knob.
+// Drawing shared by the two lever switches: the slot and the lever knob.
 namespace LeverDrawing
 {
 // Fills the rounded slot with 0xff1c1c1e and strokes its outline 1.2 px wide with 0x99000000.

@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Two-position horizontal lever switch of the panel (COMP_ROUTING), Part 3.4.
+// Two-position horizontal lever switch of the panel (COMP_ROUTING).
 // "Pre" (choice 0) on the left, "Post" (choice 1) on the right. A click flips it; a drag picks
 // the half under the pointer. Each press is one host gesture.
 class OruCompRoutingSwitch : public juce::Component

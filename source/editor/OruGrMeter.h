@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-// Four-LED gain-reduction meter (Part 3.5), top to bottom at 3, 6, 9 and 12 dB of reduction.
+// Four-LED gain-reduction meter, top to bottom at 3, 6, 9 and 12 dB of reduction.
 // The canvas timer sets gainReductionDb, calls updateLeds and repaints when it returns true.
 class OruGrMeter : public juce::Component
 {

@@ -5,7 +5,7 @@
 
 #include <array>
 
-// Three-position rotary selector of the panel (INPUT_SOURCE), Part 3.4, drawn from three pictures.
+// Three-position rotary selector of the panel (INPUT_SOURCE), drawn from three pictures.
 // Positions left, middle, right show choices 1 ("LINE 1"), 0 ("MIC"), 2 ("LINE 2").
 // A click steps one position, bouncing at the ends; a drag picks the third under the pointer.
 class OruInputSourceSwitch : public juce::Component

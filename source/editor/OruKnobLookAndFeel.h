@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Painter of the seven panel knobs (Part 3.3): a shaded disc lit from the upper left with a
+// Painter of the seven panel knobs: a shaded disc lit from the upper left with a
 // drop shadow, specular spot, optional lower-right shadow, outline ring and rounded pointer.
 // Each knob is configured through its fill colour (rotarySliderFillColourId, set on the slider)
 // and the slider properties "knobRadiusOverride", "flatShading", "noBrightSide", "specAlpha"

@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-// Six-LED level meter (Part 3.5): four green, one yellow, one red clip LED. The canvas timer sets
+// Six-LED level meter: four green, one yellow, one red clip LED. The canvas timer sets
 // levelDb and clip, calls updateLeds and repaints when it returns true. LEDs light at once and
 // fade out over 90 ms of elapsed time.
 class OruLedMeter : public juce::Component

@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Three-position vertical lever switch of the panel (HPF_STATE, LPF_STATE), Part 3.4.
+// Three-position vertical lever switch of the panel (HPF_STATE, LPF_STATE).
 // Choice 0 at the top, 2 at the bottom. A click steps one position, bouncing at the ends; a drag
 // picks the zone under the pointer. Each press is one host gesture.
 class OruToggleSwitch : public juce::Component

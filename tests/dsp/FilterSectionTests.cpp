@@ -17,7 +17,7 @@ struct SectionCase
     int order;
 };
 
-// The six bank sections of Part 2.2 and the voicings' own sections of Part 2.5.
+// The six bank sections and the voicings' own sections.
 const SectionCase sectionCases[] = {
     { "HPF 125 Hz order 1", FilterSection::highPass, 125.0f, 1 },
     { "HPF 80 Hz order 3", FilterSection::highPass, 80.0f, 3 },

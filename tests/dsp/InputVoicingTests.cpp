@@ -27,7 +27,7 @@ struct VoicingDesign
     double outputDb;
 };
 
-// The settings tables of Part 2.5, written out here for the analytic responses.
+// The settings tables, written out here for the analytic responses.
 const VoicingDesign line1 { 80.0, 3, 10000.0, 2,
                             { { 150.0, 0.7071, 3.0, true }, { 350.0, 1.0, -7.0, false }, { 1000.0, 1.0, -3.0, false } },
                             2.0 };

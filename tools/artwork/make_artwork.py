@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Generator for the seven embedded pictures of the panel (spec Part 3.7).
+"""Generator for the seven embedded pictures of the panel.
 
     /usr/bin/python3 tools/artwork/make_artwork.py [--out DIR] [--preview DIR]
 
@@ -12,11 +12,11 @@ the maker's logo from vector paths.  Runs are deterministic.
 
 After writing the JPEGs the generator decodes both front pictures again and
 checks that they differ (any colour byte by 2 or more) only inside the grown
-glow box of Part 3.8, and that the glow repaint area comes out as
+glow box, and that the glow repaint area comes out as
 (368, 614, 464, 286).  It exits non-zero when that check fails.
 
 --preview DIR additionally writes review pictures: the front panel with mock
-controls drawn where the canvas puts them (Parts 3.2 to 3.5), the same with
+controls drawn where the canvas puts them , the same with
 every control's bounds outlined, the lit/unlit difference, and a contact sheet.
 """
 
@@ -35,11 +35,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_OUT = os.path.normpath(os.path.join(HERE, "..", "..", "resources"))
 
 # --------------------------------------------------------------------------
-# Geometry of the canvas (spec Parts 3.2, 3.4, 3.5, 3.8), design units.
+# Geometry of the canvas, design units.
 # --------------------------------------------------------------------------
 
 MINUS = "\u2212"
-KNOB_RADIUS = 54.0  # Part 3.3: the disc is 108 across
+KNOB_RADIUS = 54.0  # the knob disc is 108 across
 # (label, centre, printed scale: lower-left, top, lower-right)
 KNOBS = [
     ("INPUT", (199, 389), (MINUS + "15", "0", "+15")),
@@ -81,16 +81,16 @@ INK = (0.965, 0.950, 0.925)  # warm white printing
 
 def meter_lamps(meter):
     x, y, _, _ = meter
-    return [(x + 40 + 38 * i, y + 40) for i in range(6)]  # Part 3.5, d = 32
+    return [(x + 40 + 38 * i, y + 40) for i in range(6)]  # LED diameter 32
 
 
 def gr_lamps():
     x, y, _, _ = GR_METER
-    return [(x + 24, y + 24 + 30 * i) for i in range(4)]  # Part 3.5, d = 24
+    return [(x + 24, y + 24 + 30 * i) for i in range(4)]  # LED diameter 24
 
 
 def lever_geometry(bounds):
-    """Vertical lever of Part 3.4: slot rectangle and the three knob centres."""
+    """Vertical lever: slot rectangle and the three knob centres."""
     x, y, w_, h_ = bounds
     w = max(w_ - 16, 0)
     h = max(h_ - 16, 0)
@@ -133,7 +133,7 @@ def selector_centre_on_canvas():
 
 
 def logo_placement():
-    """Centred fit of the 210 x 106 update logo into logoArea (Part 3.8)."""
+    """Centred fit of the 210 x 106 update logo into logoArea."""
     x, y, w, h = LOGO_AREA
     lw, lh = UPDATE_LOGO_SIZE
     s = min(w / lw, h / lh)
@@ -1200,7 +1200,7 @@ def decode(path):
 
 
 def glow_repaint_area(front, lit):
-    """Part 3.8, Algorithms 2, on decoded pictures (h, w, 3)."""
+    """The canvas's glow repaint area computed from decoded pictures (h, w, 3)."""
     diff = (np.abs(front - lit) >= 2).any(axis=2)
     ys, xs = np.nonzero(diff)
     box = None
@@ -1259,7 +1259,7 @@ def check_outputs(out):
 # --------------------------------------------------------------------------
 
 def mock_controls(img, selector_img, outline=False):
-    """Draws approximate controls (Parts 3.3 to 3.5) over a front picture."""
+    """Draws approximate controls over a front picture."""
     rgb = np.asarray(img.convert("RGB")).astype(np.float32) / 255
     sx, sy, s = selector_placement()
     sel = selector_img.resize((round(433 * s), round(434 * s)), Image.LANCZOS)
