@@ -36,6 +36,16 @@ juce_add_plugin(OruVeranto
     LV2_COPY_DIR "$ENV{HOME}/.lv2"
     ${VERANTO_EXTRA_PLUGIN_ARGS})
 
+# Sanitized plug-in modules leave the sanitizer runtime to the (sanitized) host that loads
+# them, so their references to it stay undefined until then.
+if(VERANTO_SANITIZERS)
+    foreach(format VST3 LV2)
+        if(TARGET OruVeranto_${format})
+            target_link_options(OruVeranto_${format} PRIVATE "-Wl,-z,undefs")
+        endif()
+    endforeach()
+endif()
+
 file(GLOB VERANTO_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/source/processor/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/dsp/*.cpp"

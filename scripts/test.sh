@@ -1,25 +1,70 @@
 #!/usr/bin/env bash
 # Runs the whole test suite from a fresh Debian 12 machine (as root): installs the packages,
-# builds everything in build/ and runs every test.
+# builds and runs, in order,
+#   1. the Release build: unit, chain, realtime, stress, host-level (VST3 hosting) and renderer tests;
+#   2. the sanitizer builds: ASan+UBSan (with leak checks and the fuzzers) and TSan;
+#   3. the Windows module, cross-built with MinGW-w64 and run under Wine.
 #   scripts/test.sh           everything
-#   scripts/test.sh --quick   unit tests only (for iteration)
-set -euo pipefail
+#   scripts/test.sh --quick   Release unit tests only (for iteration)
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
 quick=0
 [[ "${1:-}" == "--quick" ]] && quick=1
 
-scripts/install-deps.sh test
+scripts/install-deps.sh test || exit 1
 
-build_dir="${VERANTO_BUILD_DIR:-build}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DVERANTO_UPDATE_ENDPOINT="http://127.0.0.1:8787" \
-      -DVERANTO_BUILD_TESTS=ON -DVERANTO_BUILD_BENCH=ON -DVERANTO_BUILD_TOOLS=ON >/dev/null
-scripts/locked-build.sh "$build_dir"
+logdir="$(mktemp -d)"
+passed=0
+failed=0
+failed_phases=()
 
-cd "$build_dir"
-if ((quick)); then
-    ctest --output-on-failure -L quick
-else
-    ctest --output-on-failure
+# Runs one phase, adding the counts of every ctest summary it prints to the totals.
+phase() {
+    local name="$1"; shift
+    echo "=== $name"
+    local log="$logdir/$name.log"
+    "$@" 2>&1 | tee "$log"
+    local status=${PIPESTATUS[0]}
+    local counted=0
+    while read -r line; do
+        local f n
+        f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+        n=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+        passed=$((passed + n - f))
+        failed=$((failed + f))
+        counted=1
+    done < <(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$log")
+    if ((status != 0)); then
+        failed_phases+=("$name")
+        ((counted)) || failed=$((failed + 1))
+    fi
+}
+
+release() {
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DVERANTO_UPDATE_ENDPOINT="http://127.0.0.1:8787" \
+          -DVERANTO_BUILD_TESTS=ON -DVERANTO_BUILD_BENCH=ON -DVERANTO_BUILD_TOOLS=ON >/dev/null || return 1
+    scripts/locked-build.sh build || return 1
+    if ((quick)); then
+        (cd build && ctest --output-on-failure -L quick)
+    else
+        (cd build && ctest --output-on-failure)
+    fi
+}
+
+phase release release
+if ((! quick)); then
+    phase sanitizers scripts/test-sanitizers.sh
+    if [[ -x scripts/test-windows.sh ]]; then
+        phase windows scripts/test-windows.sh
+    fi
 fi
+
+rm -rf "$logdir"
+echo
+if ((${#failed_phases[@]})); then
+    echo "failed phases: ${failed_phases[*]}"
+fi
+echo "total: $passed passed, $failed failed"
+((${#failed_phases[@]} == 0))

@@ -3,6 +3,7 @@
 #include "dsp/FastTanh.h"
 
 #include <cmath>
+#include <limits>
 
 // The chain's preparation, reset and per-chunk processing.
 
@@ -354,8 +355,15 @@ void VerantoAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
         bypassSmoother.setTargetValue (bypassOn ? 1.0f : 0.0f);
         if (bypassOn && ! bypassSmoother.isSmoothing())
         {
+            // A plain copy: flush-to-zero only acts on arithmetic, so the host's own denormals
+            // are flushed here rather than handed back.
             for (int c = 0; c < numChannels; ++c)
-                buffer.copyFrom (c, 0, dryBuffer, c, 0, numSamples);
+            {
+                const float* dry = dryBuffer.getReadPointer (c);
+                float* out = buffer.getWritePointer (c);
+                for (int j = 0; j < numSamples; ++j)
+                    out[j] = std::abs (dry[j]) < std::numeric_limits<float>::min() ? 0.0f : dry[j];
+            }
             // Bypassed or not, nothing non-finite reaches the host.
             muteIfRunaway (buffer, numChannels, numSamples);
             inputMeter.process (buffer);

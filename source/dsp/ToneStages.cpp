@@ -94,6 +94,7 @@ void VerantoAudioProcessor::resetToneStages()
         f.reset();
     maderaDetector.reset();
     clearBands (focoBands);
+    clearBands (focoCompBands);
     brilloZ1 = {};
     brilloZ2 = {};
     clearBands (brilloCompBands);

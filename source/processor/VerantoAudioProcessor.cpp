@@ -2,6 +2,8 @@
 
 #include "processor/ParameterIds.h"
 
+#include "editor/VerantoAudioProcessorEditor.h"
+
 namespace
 {
 const juce::Identifier stateType { "PARAMETERS" };
@@ -88,7 +90,7 @@ void VerantoAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* VerantoAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VerantoAudioProcessorEditor (*this);
 }
 
 bool VerantoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -144,15 +146,18 @@ void VerantoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
+    if (! hasValidUtf8Text (data, sizeInBytes))
+        return;
+
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
         return;
 
-    keepCurrentValuesForMissingParameters (*xml);
-
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid())
         return;
+
+    keepCurrentValuesForMissingParameters (tree);
 
     if (tree.hasProperty (editorWidthProperty))
     {
@@ -166,13 +171,30 @@ void VerantoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     apvts.replaceState (tree);
 }
 
-// A parameter whose element is missing, or whose value is not a finite number, keeps its
-// current value: the framework would otherwise reset it to its default (or install NaN,
-// which would silence the chain for good).
-void VerantoAudioProcessor::keepCurrentValuesForMissingParameters (juce::XmlElement& xml) const
+// Our own blocks always hold valid UTF-8. The framework's XML reader can read past the end of
+// text that is not (a truncated multi-byte character), so such a block is refused before parsing.
+bool VerantoAudioProcessor::hasValidUtf8Text (const void* data, int sizeInBytes)
 {
-    const auto idAttribute = juce::String ("id");
-    const auto valueAttribute = paramValueAttribute.toString();
+    constexpr int headerBytes = 8; // magic and length
+    if (sizeInBytes <= headerBytes)
+        return true; // the framework rejects it on its own
+
+    const auto* bytes = static_cast<const char*> (data);
+    const int declaredLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (declaredLength <= 0)
+        return true;
+
+    return juce::CharPointer_UTF8::isValidString (bytes + headerBytes, juce::jmin (declaredLength, sizeInBytes - headerBytes));
+}
+
+// Every parameter ends up with exactly one element holding a finite value. A parameter whose
+// element is missing, or whose value is not a finite number, keeps its current value (the
+// framework would otherwise reset it to its default, or install NaN, which would silence the
+// chain for good). Of several elements for one parameter the framework applies the last, so
+// the others are dropped: they would be saved again with stale values.
+void VerantoAudioProcessor::keepCurrentValuesForMissingParameters (juce::ValueTree& tree) const
+{
+    const juce::Identifier idProperty { "id" };
 
     for (auto* param : getParameters())
     {
@@ -180,21 +202,42 @@ void VerantoAudioProcessor::keepCurrentValuesForMissingParameters (juce::XmlElem
         if (ranged == nullptr)
             continue;
 
-        juce::XmlElement* element = nullptr;
-        for (auto* child : xml.getChildWithTagNameIterator (paramElement.toString()))
-            if (child->getStringAttribute (idAttribute) == ranged->paramID)
-                element = child;
-
-        if (element != nullptr && element->hasAttribute (valueAttribute)
-            && std::isfinite (element->getDoubleAttribute (valueAttribute)))
-            continue;
-
-        if (element == nullptr)
+        juce::ValueTree element;
+        for (int i = tree.getNumChildren(); --i >= 0;)
         {
-            element = xml.createNewChildElement (paramElement.toString());
-            element->setAttribute (idAttribute, ranged->paramID);
+            auto child = tree.getChild (i);
+            if (! child.hasType (paramElement) || child.getProperty (idProperty).toString() != ranged->paramID)
+                continue;
+            if (element.isValid())
+                tree.removeChild (i, nullptr);
+            else
+                element = child;
         }
-        element->setAttribute (valueAttribute, (double) apvts.getRawParameterValue (ranged->paramID)->load());
+
+        // Rebuilt from scratch: hand-made XML may repeat attributes, which the value tree would
+        // keep side by side and write out again.
+        double value = apvts.getRawParameterValue (ranged->paramID)->load();
+        if (element.isValid() && element.hasProperty (paramValueAttribute))
+        {
+            const double stored = element.getProperty (paramValueAttribute);
+            if (std::isfinite (stored))
+                value = stored;
+        }
+
+        juce::ValueTree clean (paramElement);
+        clean.setProperty (idProperty, ranged->paramID, nullptr);
+        clean.setProperty (paramValueAttribute, value, nullptr);
+
+        if (element.isValid())
+        {
+            const int index = tree.indexOf (element);
+            tree.removeChild (index, nullptr);
+            tree.addChild (clean, index, nullptr);
+        }
+        else
+        {
+            tree.appendChild (clean, nullptr);
+        }
     }
 }
 

@@ -89,9 +89,6 @@ TEST (ProcessorShell, FixedAnswers)
     EXPECT_EQ (p.editorWidth.load(), 650);
     EXPECT_EQ (p.getMaxBlockSize(), 0);
     EXPECT_EQ (p.getGainReductionDb(), 0.0f);
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
-    EXPECT_NE (editor, nullptr);
 }
 
 TEST (ProcessorShell, PrepareClampsRateAndBlockSize)

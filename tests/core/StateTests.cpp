@@ -35,6 +35,17 @@ juce::MemoryBlock blockFromText (const juce::String& xmlText, juce::uint32 magic
     return out.getMemoryBlock();
 }
 
+// A block around raw bytes, which need not be valid UTF-8.
+juce::MemoryBlock rawBlock (const std::string& bytes)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) bytes.size());
+    out.write (bytes.data(), bytes.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 juce::String stateXml (int width, const std::vector<std::pair<const char*, float>>& values)
 {
     juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PARAMETERS";
@@ -176,6 +187,29 @@ TEST (State, NonNumericValuesKeepTheCurrentValue)
         EXPECT_TRUE (std::isfinite (raw (p, id))) << id;
 }
 
+TEST (State, DuplicateElementsLastOneWinsAndSavesOnce)
+{
+    VerantoAudioProcessor p;
+    auto block = blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"2\"/><PARAM id=\"CUERPO\" value=\"5\"/>"
+                                "<PARAM id=\"FOCO\" value=\"1\" id=\"MADERA\" value=\"3\"/></PARAMETERS>");
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (raw (p, "CUERPO"), 5.0f);
+
+    // What was restored saves as one element per parameter and restores to the same values.
+    auto saved = save (p);
+    auto xml = juce::parseXML (juce::String::fromUTF8 ((const char*) saved.getData() + 8, (int) saved.getSize() - 9));
+    ASSERT_NE (xml, nullptr);
+    std::map<juce::String, int> count;
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        ++count[child->getStringAttribute ("id")];
+    for (auto* id : allIds)
+        EXPECT_EQ (count[id], 1) << id;
+
+    VerantoAudioProcessor again;
+    again.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (snapshot (again), snapshot (p));
+}
+
 TEST (State, MalformedBlocksChangeNothing)
 {
     const auto valid = blockFromText (stateXml (1200, { { "CUERPO", 9.0f } }));
@@ -197,6 +231,8 @@ TEST (State, MalformedBlocksChangeNothing)
         { "length with top bit", withLength (0x80000010u) },
         { "not XML", blockFromText ("this is not xml <<<") },
         { "other root", blockFromText ("<SOMETHING editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\"/></SOMETHING>") },
+        { "text ending inside a UTF-8 character", rawBlock ("<PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"\xe2") },
+        { "bytes that are not UTF-8", rawBlock ("<PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\xff\xfe\"/></PARAMETERS>") },
     };
 
     for (const auto& [name, block] : cases)

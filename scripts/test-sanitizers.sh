@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The sanitizer part of the test suite (clang):
+#   build-asan: AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer included) over the
+#               unit, stress and host-level tests, plus the libFuzzer targets;
+#   build-tsan: ThreadSanitizer over the concurrency stress test.
+# Every report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+configure() {
+    local dir="$1" sanitizers="$2"; shift 2
+    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
+        -DVERANTO_SANITIZERS="$sanitizers" -DVERANTO_UPDATE_ENDPOINT="http://127.0.0.1:8787" \
+        -DVERANTO_BUILD_TESTS=ON -DVERANTO_BUILD_BENCH=OFF -DVERANTO_BUILD_TOOLS=OFF "$@" >/dev/null
+}
+
+# Targets that exist in a configured tree (a test folder may not exist yet on older checkouts).
+existing_targets() {
+    local dir="$1"; shift
+    local all; all="$(ninja -C "$dir" -t targets all 2>/dev/null | cut -d: -f1)"
+    for t in "$@"; do grep -qx "$t" <<<"$all" && echo "$t"; done
+}
+
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizers/ubsan.supp"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
+
+if [[ "${1:-all}" != tsan ]]; then
+    configure build-asan address,undefined -DVERANTO_BUILD_FUZZERS=ON
+    mapfile -t targets < <(existing_targets build-asan veranto-core-tests veranto-dsp-tests veranto-chain-tests \
+        veranto-update-tests veranto-editor-tests veranto-realtime-tests veranto-stress-tests \
+        veranto-host-tests veranto-fuzz-state veranto-fuzz-checker OruVeranto_VST3)
+    scripts/locked-build.sh build-asan "${targets[@]}"
+    (cd build-asan && VERANTO_STRESS_SECONDS="${VERANTO_STRESS_SECONDS_SANITIZED:-60}" \
+        ctest --output-on-failure -L "unit|stress|host|fuzz" -E "^render$")
+fi
+
+if [[ "${1:-all}" != asan ]]; then
+    configure build-tsan thread
+    mapfile -t targets < <(existing_targets build-tsan veranto-concurrency-tests)
+    if ((${#targets[@]})); then
+        scripts/locked-build.sh build-tsan "${targets[@]}"
+        (cd build-tsan && ctest --output-on-failure -L concurrency)
+    fi
+fi

@@ -1,0 +1,468 @@
+#include "editor/OruCanvas.h"
+
+#include "processor/ParameterIds.h"
+#include "processor/VerantoAudioProcessor.h"
+#include "update/VelmorandVersionChecker.h"
+
+#if VERANTO_HAS_RESOURCES
+ #include <BinaryData.h>
+#endif
+
+#include <cmath>
+
+namespace
+{
+constexpr juce::uint32 frontFallbackColour = 0xff3b2410;
+constexpr juce::uint32 backFallbackColour = 0xff1c1c1e;
+constexpr juce::uint32 creamKnobColour = 0xffdedbd6;
+constexpr juce::uint32 blueKnobColour = 0xff4042bd;
+
+constexpr int knobSize = 140;
+
+constexpr float glowRepaintThreshold = 0.007843138f; // 2/255: a smaller change is invisible
+constexpr float glowStep = 0.14f;                    // one-pole step per tick (about 0.22 s)
+constexpr float flickerPhaseStep = 0.06f;
+constexpr float flickerPhaseWrap = 62.831852f; // 20 pi: both flicker sines repeat
+constexpr float badgePhaseStep = 0.12f;        // about 52 ticks, 1.7 s per pulse
+constexpr float badgePhaseWrap = 6.2831855f;
+constexpr float opacityThreshold = 0.001f;
+
+constexpr float hotGlowStartDb = 9.599998f;  // 70 % of the input knob's travel
+constexpr float hotGlowRangeDb = 14.400002f; // full at +24 dB
+
+constexpr int maxGlowRepaintArea = 917999; // below 85 % of the canvas
+
+// Half the width of the outer glow ellipse, relative to the width of the valve windows.
+constexpr float glowRadiusFactor = 0.425f;
+
+float valveTargetFor (float inGainDb) noexcept { return juce::jlimit (0.0f, 1.0f, (inGainDb + 24.0f) / 48.0f); }
+
+float hotTargetFor (float inGainDb) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, (inGainDb - hotGlowStartDb) / hotGlowRangeDb);
+}
+
+juce::uint8 alphaFor (float v) noexcept
+{
+    if (v <= 0.0f)
+        return 0;
+    if (v >= 1.0f)
+        return 255;
+    return (juce::uint8) std::nearbyint (v * 255.0f); // ties to even
+}
+
+juce::Colour glowColour (int r, int g, int b, float alpha) noexcept
+{
+    return juce::Colour ((juce::uint8) r, (juce::uint8) g, (juce::uint8) b, alphaFor (alpha));
+}
+
+juce::Rectangle<float> outerGlowEllipse() noexcept
+{
+    const auto area = OruCanvas::valveWindowArea.toFloat();
+    const float m = glowRadiusFactor * area.getWidth();
+    const auto centre = area.getCentre();
+    return { centre.x - 1.8f * m, centre.y - 1.3f * m, 3.6f * m, 2.6f * m };
+}
+
+// One of the embedded pictures by resource name; a null image when it is missing or unreadable.
+juce::Image loadPicture ([[maybe_unused]] const char* resourceName)
+{
+#if VERANTO_HAS_RESOURCES
+    int size = 0;
+    if (const auto* data = VerantoBinaryData::getNamedResource (resourceName, size); data != nullptr && size > 0)
+        return juce::ImageCache::getFromMemory (data, size);
+#endif
+    return {};
+}
+} // namespace
+
+//==============================================================================
+OruCanvas::OruCanvas (VerantoAudioProcessor& processorToUse, std::function<bool()> hasUpdateToUse,
+                      std::function<juce::String()> getUpdateUrlToUse)
+    : processor (processorToUse),
+      hasUpdate (std::move (hasUpdateToUse)),
+      getUpdateUrl (std::move (getUpdateUrlToUse)),
+      inputSourceSelector (processor.apvts, ParamIds::inputSource, loadPicture ("selector_up_png"),
+                           loadPicture ("selector_left_png"), loadPicture ("selector_right_png")),
+      hpfSelector (processor.apvts, ParamIds::hpfState),
+      lpfSelector (processor.apvts, ParamIds::lpfState),
+      compRoutingSwitch (processor.apvts, ParamIds::compRouting),
+      footswitch ("Footswitch")
+{
+    readMeters = [this]
+    {
+        const auto& in = processor.getInputMeter();
+        const auto& out = processor.getOutputMeter();
+        return MeterValues { in.getLevelDb(), in.isClipping(), out.getLevelDb(), out.isClipping(),
+                             processor.getGainReductionDb() };
+    };
+    openInBrowser = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    isOnScreen = [this] { return isShowing(); };
+
+    frontPanelImage = loadPicture ("front_panel_jpg");
+    frontPanelLitImage = loadPicture ("front_panel_lit_jpg");
+    backPanelImage = loadPicture ("back_panel_jpg");
+    updateBadgeImage = loadPicture ("update_logo_png");
+
+    setOpaque (true);
+
+    glowRepaintArea = glowRepaintAreaFor (findDifferenceBox (frontPanelImage, frontPanelLitImage));
+    useGlowRepaintArea = isUsableGlowRepaintArea (glowRepaintArea);
+
+    const juce::Colour cream (creamKnobColour);
+    setupKnob (inGainKnob, ParamIds::inGain, inGainAttachment, cream, { 199, 389 }, -15.0f, 15.0f);
+    setupKnob (outGainKnob, ParamIds::outGain, outGainAttachment, cream, { 997, 389 }, -15.0f, 15.0f);
+    inGainKnob.setMirrorParameters (processor.apvts.getParameter (ParamIds::inGain),
+                                    processor.apvts.getParameter (ParamIds::outGain));
+    setupKnob (cuerpoKnob, ParamIds::cuerpo, cuerpoAttachment, cream, { 334, 588 }, -10.0f, 10.0f);
+    setupKnob (maderaKnob, ParamIds::madera, maderaAttachment, cream, { 510, 588 }, -10.0f, 10.0f);
+    setupKnob (focoKnob, ParamIds::foco, focoAttachment, cream, { 686, 588 }, -10.0f, 10.0f);
+    setupKnob (brilloKnob, ParamIds::brillo, brilloAttachment, cream, { 863, 588 }, -10.0f, 10.0f);
+    setupKnob (compresorKnob, ParamIds::compresor, compresorAttachment, juce::Colour (blueKnobColour),
+               { 687, 389 }, 0.0f, 10.0f);
+
+    compresorKnob.getProperties().set ("specAlpha", 0.0);
+
+    addAndMakeVisible (inputSourceSelector);
+    addAndMakeVisible (hpfSelector);
+    addAndMakeVisible (compRoutingSwitch);
+    addAndMakeVisible (lpfSelector);
+    addAndMakeVisible (footswitch);
+
+    footswitch.setClickingTogglesState (true);
+
+    if (auto* bypass = processor.apvts.getParameter (ParamIds::bypass))
+        bypassAttachment = std::make_unique<juce::ButtonParameterAttachment> (*bypass, footswitch, nullptr);
+
+    addAndMakeVisible (bypassLed);
+    addAndMakeVisible (inputLedMeter);
+    addAndMakeVisible (outputLedMeter);
+    addAndMakeVisible (grMeter);
+
+    startGlowAtCurrentInputGain();
+
+    // Cached images: a repaint of the panel copies them instead of redrawing their gradients.
+    for (auto* knob : getKnobs())
+        knob->setBufferedToImage (true);
+    hpfSelector.setBufferedToImage (true);
+    lpfSelector.setBufferedToImage (true);
+    compRoutingSwitch.setBufferedToImage (true);
+    footswitch.setBufferedToImage (true);
+
+    setSize (designWidth, designHeight);
+    startTimer (timerIntervalMs);
+}
+
+OruCanvas::~OruCanvas()
+{
+    stopTimer();
+
+    // The look-and-feel is a member declared before the knobs: detach it while it still exists.
+    for (auto* knob : getKnobs())
+        knob->setLookAndFeel (nullptr);
+}
+
+std::array<juce::Slider*, OruCanvas::numKnobs> OruCanvas::getKnobs() noexcept
+{
+    return { &inGainKnob, &outGainKnob, &cuerpoKnob, &maderaKnob, &focoKnob, &brilloKnob, &compresorKnob };
+}
+
+//==============================================================================
+void OruCanvas::setupKnob (juce::Slider& knob, const juce::String& parameterID,
+                           std::unique_ptr<juce::SliderParameterAttachment>& slot, juce::Colour fill,
+                           juce::Point<int> centre, float scaleLow, float scaleHigh)
+{
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    knob.setLookAndFeel (&knobLookAndFeel);
+    knob.setColour (juce::Slider::rotarySliderFillColourId, fill);
+    knob.getProperties().set ("flatShading", true);
+    addAndMakeVisible (knob);
+    knob.setBounds (centre.x - knobSize / 2, centre.y - knobSize / 2, knobSize, knobSize);
+
+    if (auto* parameter = processor.apvts.getParameter (parameterID))
+        slot = std::make_unique<juce::SliderParameterAttachment> (*parameter, knob, nullptr);
+
+    const double min = knob.getMinimum();
+    const double max = knob.getMaximum();
+
+    // The tooltip reads the knob on the scale printed around it, not in parameter units.
+    auto updateTooltip = [&knob, min, max, lo = (double) scaleLow, hi = (double) scaleHigh]
+    {
+        const double proportion = max > min ? (knob.getValue() - min) / (max - min) : 0.0;
+        auto text = juce::String (lo + (hi - lo) * proportion, 2);
+
+        // A reading a hair below zero would otherwise show as "-0.00".
+        if (text == "-0.00")
+            text = "0.00";
+
+        knob.setTooltip (text);
+    };
+
+    updateTooltip();
+    knob.onValueChange = updateTooltip;
+}
+
+void OruCanvas::setControlsVisible (bool shouldBeVisible)
+{
+    for (auto* child : getChildren())
+        child->setVisible (shouldBeVisible);
+}
+
+void OruCanvas::setShowingBack (bool shouldShowBack)
+{
+    showingBack = shouldShowBack;
+    setControlsVisible (! shouldShowBack);
+    repaint();
+}
+
+void OruCanvas::resized()
+{
+    inputSourceSelector.setBounds (366, 318, 150, 183);
+    hpfSelector.setBounds (99, 524, 46, 127);
+    compRoutingSwitch.setBounds (641, 263, 92, 46);
+    lpfSelector.setBounds (1055, 524, 46, 127);
+    footswitch.setBounds (169, 741, 89, 89);
+    bypassLed.setBounds (178, 685, 70, 70);
+    inputLedMeter.setBounds (67, 242, 270, 80);
+    outputLedMeter.setBounds (869, 242, 270, 80);
+    grMeter.setBounds (761, 322, 48, 138);
+}
+
+void OruCanvas::mouseDown (const juce::MouseEvent& e)
+{
+    if (showingBack)
+    {
+        setShowingBack (false);
+        return;
+    }
+
+    const juce::Point<int> at ((int) e.position.x, (int) e.position.y); // truncated toward zero
+
+    if (! logoArea.contains (at))
+        return;
+
+    if (updateOffered())
+    {
+        const auto url = getUpdateUrl ? getUpdateUrl() : juce::String();
+
+        // The checker hands out only absolute http(s) addresses; check again at the one place
+        // where an address leaves the plug-in.
+        if (url.isNotEmpty() && VelmorandVersionChecker::isSafeDownloadUrl (url) && openInBrowser)
+            openInBrowser (juce::URL (url));
+
+        return; // the panel does not turn while an update is offered
+    }
+
+    setShowingBack (true);
+}
+
+bool OruCanvas::updateOffered() const { return hasUpdate && hasUpdate(); }
+
+float OruCanvas::rawValue (const char* parameterID) const noexcept
+{
+    if (auto* value = processor.apvts.getRawParameterValue (parameterID))
+        return value->load (std::memory_order_relaxed);
+    return 0.0f;
+}
+
+//==============================================================================
+juce::Rectangle<int> OruCanvas::findDifferenceBox (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return {};
+
+    const juce::Image::BitmapData pixelsA (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixelsB (b, juce::Image::BitmapData::readOnly);
+
+    // Only the first three bytes of each pixel are compared, so both need at least three.
+    if (pixelsA.pixelStride < 3 || pixelsB.pixelStride < 3)
+        return {};
+
+    int minX = a.getWidth(), maxX = -1, minY = -1, maxY = -1;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        const auto* rowA = pixelsA.getLinePointer (y);
+        const auto* rowB = pixelsB.getLinePointer (y);
+        bool rowDiffers = false;
+
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto* pa = rowA + x * pixelsA.pixelStride;
+            const auto* pb = rowB + x * pixelsB.pixelStride;
+
+            if (std::abs ((int) pa[0] - (int) pb[0]) >= 2 || std::abs ((int) pa[1] - (int) pb[1]) >= 2
+                || std::abs ((int) pa[2] - (int) pb[2]) >= 2)
+            {
+                rowDiffers = true;
+                minX = juce::jmin (minX, x);
+                maxX = juce::jmax (maxX, x);
+            }
+        }
+
+        if (rowDiffers)
+        {
+            if (minY < 0)
+                minY = y;
+            maxY = y;
+        }
+    }
+
+    if (maxX < 0)
+        return {};
+
+    return { minX, minY, maxX - minX + 1, maxY - minY + 1 };
+}
+
+juce::Rectangle<int> OruCanvas::glowRepaintAreaFor (juce::Rectangle<int> differenceBox)
+{
+    const auto glowBox = outerGlowEllipse().getSmallestIntegerContainer().expanded (3);
+
+    juce::Rectangle<int> joined;
+    if (differenceBox.isEmpty())
+        joined = glowBox;
+    else if (glowBox.isEmpty())
+        joined = differenceBox;
+    else
+        joined = glowBox.getUnion (differenceBox);
+
+    return joined.expanded (2).getIntersection ({ 0, 0, designWidth, designHeight });
+}
+
+bool OruCanvas::isUsableGlowRepaintArea (juce::Rectangle<int> area) noexcept
+{
+    return area.getWidth() > 0 && area.getHeight() > 0
+        && (juce::int64) area.getWidth() * area.getHeight() <= maxGlowRepaintArea;
+}
+
+//==============================================================================
+void OruCanvas::startGlowAtCurrentInputGain()
+{
+    const float inGainDb = rawValue (ParamIds::inGain);
+    valveLevel = valveGlow = valveTargetFor (inGainDb);
+    hotLevel = hotGlow = hotTargetFor (inGainDb);
+    flickerPhase = 0.0f;
+    badgePhase = 0.0f;
+    lastPaintedValveGlow = -1.0f;
+    lastPaintedHotGlow = -1.0f;
+}
+
+void OruCanvas::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+
+    if (showingBack)
+    {
+        if (backPanelImage.isValid())
+            g.drawImage (backPanelImage, bounds, juce::RectanglePlacement::stretchToFit);
+        else
+            g.fillAll (juce::Colour (backFallbackColour));
+        return;
+    }
+
+    if (frontPanelImage.isValid())
+        g.drawImage (frontPanelImage, bounds, juce::RectanglePlacement::stretchToFit);
+    else
+        g.fillAll (juce::Colour (frontFallbackColour));
+
+    if (frontPanelLitImage.isValid() && valveGlow > opacityThreshold)
+    {
+        g.setOpacity (juce::jlimit (0.0f, 1.0f, valveGlow));
+        g.drawImage (frontPanelLitImage, bounds, juce::RectanglePlacement::stretchToFit);
+        g.setOpacity (1.0f);
+    }
+
+    if (hotGlow > opacityThreshold)
+    {
+        const auto area = valveWindowArea.toFloat();
+        const float m = glowRadiusFactor * area.getWidth();
+        const auto c = area.getCentre();
+
+        juce::ColourGradient inner (glowColour (255, 179, 71, hotGlow * 0.11f), c.x, c.y,
+                                    glowColour (255, 179, 71, 0.0f), c.x, c.y - m, true);
+        inner.addColour (0.4, glowColour (255, 140, 26, hotGlow * 0.07f));
+        g.setGradientFill (inner);
+        g.fillEllipse (c.x - 1.1f * m, c.y - 0.8f * m, 2.2f * m, 1.6f * m);
+
+        juce::ColourGradient outer (glowColour (255, 157, 61, hotGlow * 0.04f), c.x, c.y,
+                                    glowColour (255, 157, 61, 0.0f), c.x, c.y - 1.8f * m, true);
+        g.setGradientFill (outer);
+        g.fillEllipse (outerGlowEllipse());
+    }
+
+    if (updateBadgeImage.isValid() && updateOffered())
+    {
+        g.setOpacity (0.55f + 0.45f * (0.5f + 0.5f * std::sin (badgePhase)));
+        g.drawImage (updateBadgeImage, logoArea.toFloat(), juce::RectanglePlacement::centred);
+        g.setOpacity (1.0f);
+    }
+}
+
+void OruCanvas::requestRepaint (juce::Component& c, juce::Rectangle<int> area)
+{
+    if (onRepaintRequested)
+        onRepaintRequested (c, area);
+    c.repaint (area);
+}
+
+void OruCanvas::timerCallback()
+{
+    const auto onScreen = [this] { return isOnScreen ? isOnScreen() : isShowing(); };
+
+    if (! onScreen())
+        return;
+
+    if (readMeters)
+    {
+        const auto meters = readMeters();
+        inputLedMeter.levelDb = meters.inputLevelDb;
+        inputLedMeter.clip = meters.inputClip;
+        outputLedMeter.levelDb = meters.outputLevelDb;
+        outputLedMeter.clip = meters.outputClip;
+        grMeter.gainReductionDb = meters.gainReductionDb;
+    }
+
+    const float inGainDb = rawValue (ParamIds::inGain);
+
+    flickerPhase += flickerPhaseStep;
+    valveLevel += (valveTargetFor (inGainDb) - valveLevel) * glowStep;
+    if (flickerPhase >= flickerPhaseWrap)
+        flickerPhase -= flickerPhaseWrap;
+
+    const float flicker = 1.0f + 0.015f * std::sin (2.0f * flickerPhase) + 0.008f * std::sin (5.3f * flickerPhase);
+    valveGlow = juce::jlimit (0.0f, 1.0f, valveLevel * flicker);
+
+    hotLevel += (hotTargetFor (inGainDb) - hotLevel) * glowStep;
+    hotGlow = juce::jlimit (0.0f, 1.0f, hotLevel * flicker);
+
+    badgePhase += badgePhaseStep;
+    if (badgePhase >= badgePhaseWrap)
+        badgePhase -= badgePhaseWrap;
+
+    bypassLed.bypassed = rawValue (ParamIds::bypass) > 0.5f;
+
+    if (inputLedMeter.updateLeds())
+        requestRepaint (inputLedMeter, inputLedMeter.getLocalBounds());
+    if (outputLedMeter.updateLeds())
+        requestRepaint (outputLedMeter, outputLedMeter.getLocalBounds());
+    if (grMeter.updateLeds())
+        requestRepaint (grMeter, grMeter.getLocalBounds());
+    if (bypassLed.updateFade())
+        requestRepaint (bypassLed, bypassLed.getLocalBounds());
+
+    if (showingBack || ! onScreen())
+        return;
+
+    if (std::abs (valveGlow - lastPaintedValveGlow) >= glowRepaintThreshold
+        || std::abs (hotGlow - lastPaintedHotGlow) >= glowRepaintThreshold)
+    {
+        lastPaintedValveGlow = valveGlow;
+        lastPaintedHotGlow = hotGlow;
+        requestRepaint (*this, useGlowRepaintArea ? glowRepaintArea : getLocalBounds());
+        return;
+    }
+
+    if (updateOffered())
+        requestRepaint (*this, logoArea);
+}

@@ -1,0 +1,92 @@
+#include "editor/VerantoAudioProcessorEditor.h"
+
+#include "processor/VerantoAudioProcessor.h"
+
+#include <cmath>
+
+VerantoAudioProcessorEditor::VerantoAudioProcessorEditor (VerantoAudioProcessor& p, CheckerFactory factory)
+    : AudioProcessorEditor (p),
+      processorRef (p),
+      makeChecker (std::move (factory)),
+      tooltipWindow (this, tooltipDelayMs)
+{
+    const int stored = processorRef.editorWidth.load (std::memory_order_relaxed);
+    const int width = stored < minWidth ? minWidth : juce::jmin (stored, maxWidth);
+
+    showMainPanel();
+
+    setResizable (true, true);
+    getConstrainer()->setFixedAspectRatio ((double) OruCanvas::designWidth / (double) OruCanvas::designHeight);
+
+    // Applies the limits to the still empty bounds at once (480 x 360); not stored, see resized().
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+
+    setSize (width, (int) (width * (double) OruCanvas::designHeight / (double) OruCanvas::designWidth));
+    sizeInitialised = true;
+    processorRef.editorWidth.store (getWidth(), std::memory_order_relaxed);
+}
+
+VerantoAudioProcessorEditor::~VerantoAudioProcessorEditor()
+{
+    // The checker's thread stops while the canvas it reports to still exists.
+    versionChecker.reset();
+    canvas.reset();
+}
+
+void VerantoAudioProcessorEditor::showMainPanel()
+{
+    if (canvas != nullptr)
+        return;
+
+    canvas = std::make_unique<OruCanvas> (
+        processorRef,
+        [this] { return versionChecker != nullptr && versionChecker->isNewVersionAvailable(); },
+        [this] { return versionChecker != nullptr ? versionChecker->getDownloadUrl() : juce::String(); });
+    addAndMakeVisible (*canvas);
+
+    // The answer carries no data: the canvas asks the checker whenever it paints.
+    auto onResult = [safeCanvas = juce::Component::SafePointer<OruCanvas> (canvas.get())]
+    {
+        if (auto* c = safeCanvas.getComponent())
+            c->repaint();
+    };
+
+    if (makeChecker)
+        versionChecker = makeChecker (std::move (onResult));
+    else
+        versionChecker = std::make_unique<VelmorandVersionChecker> ("ORU", "1.0.0", std::move (onResult));
+
+    resized();
+}
+
+void VerantoAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff000000));
+}
+
+void VerantoAudioProcessorEditor::resized()
+{
+    if (canvas == nullptr || getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    const auto designW = (float) OruCanvas::designWidth;
+    const auto designH = (float) OruCanvas::designHeight;
+
+    canvas->setBounds (0, 0, OruCanvas::designWidth, OruCanvas::designHeight);
+
+    const float scale = juce::jmin ((float) getHeight() / designH, (float) getWidth() / designW);
+    canvas->setTransform (juce::AffineTransform::scale (scale).translated (((float) getWidth() - designW * scale) * 0.5f,
+                                                                           ((float) getHeight() - designH * scale) * 0.5f));
+
+    // Drags are measured in design units, so the distance grows as the panel shrinks.
+    const float distance = juce::jlimit (minDragDistance, maxDragDistance,
+                                         dragDistanceConstant / juce::jmax (scale, minDragScale));
+
+    for (auto* knob : canvas->getKnobs())
+        knob->setMouseDragSensitivity (juce::roundToInt (distance));
+
+    canvas->getInGainKnob().dragPixels = juce::jmax (distance, 1.0f);
+
+    if (sizeInitialised)
+        processorRef.editorWidth.store (getWidth(), std::memory_order_relaxed);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "editor/OruCanvas.h"
+#include "update/VelmorandVersionChecker.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class VerantoAudioProcessor;
+
+/** The plug-in's window: a thin shell around the panel canvas. It keeps the window at 4:3
+    between 480 x 360 and 1600 x 1200, scales the 1200 x 900 canvas into it (black bars where
+    a host forces another proportion), adapts the knobs' drag distance to the scale, remembers
+    its width in the processor, and owns the update check.
+*/
+class VerantoAudioProcessorEditor : public juce::AudioProcessorEditor
+{
+public:
+    /** Makes the version checker; its argument is the callback the checker reports to. Tests and
+        tools pass their own (a loopback endpoint and a private cache folder, or no checker). */
+    using CheckerFactory = std::function<std::unique_ptr<VelmorandVersionChecker> (std::function<void()> onResult)>;
+
+    explicit VerantoAudioProcessorEditor (VerantoAudioProcessor& processor, CheckerFactory makeChecker = {});
+    ~VerantoAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    OruCanvas* getCanvas() noexcept { return canvas.get(); }
+    VelmorandVersionChecker* getVersionChecker() noexcept { return versionChecker.get(); }
+
+    static constexpr int minWidth = 480;
+    static constexpr int minHeight = 360;
+    static constexpr int maxWidth = 1600;
+    static constexpr int maxHeight = 1200;
+    static constexpr int tooltipDelayMs = 200;
+
+    // A full knob sweep takes about this many screen pixels at every window size.
+    static constexpr float dragDistanceConstant = 135.41667f;
+    static constexpr float minDragScale = 0.05f;
+    static constexpr float minDragDistance = 120.0f; // design units
+    static constexpr float maxDragDistance = 700.0f;
+
+private:
+    void showMainPanel();
+
+    VerantoAudioProcessor& processorRef;
+    CheckerFactory makeChecker;
+    juce::TooltipWindow tooltipWindow;
+    std::unique_ptr<VelmorandVersionChecker> versionChecker;
+    std::unique_ptr<OruCanvas> canvas;
+    bool sizeInitialised = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VerantoAudioProcessorEditor)
+};

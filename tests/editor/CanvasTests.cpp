@@ -1,0 +1,541 @@
+#include "editor/CanvasTestSupport.h"
+#include "editor/EditorTestSupport.h"
+#include "editor/OruGrMeter.h"
+#include "editor/OruKnobLookAndFeel.h"
+#include "editor/OruLedMeter.h"
+#include "processor/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <typeinfo>
+
+using namespace editor_test;
+
+namespace
+{
+const juce::Rectangle<int> committedGlowArea { 368, 614, 464, 286 };
+
+juce::Image picture (const char* name)
+{
+    const auto file = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
+                          .getChildFile ("resources").getChildFile (name);
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+bool sameRequests (const std::vector<RepaintRequest>& actual, const std::vector<RepaintRequest>& expected)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (size_t i = 0; i < actual.size(); ++i)
+        if (actual[i].component != expected[i].component || actual[i].area != expected[i].area)
+            return false;
+    return true;
+}
+
+std::string describe (const std::vector<RepaintRequest>& requests)
+{
+    juce::String s;
+    for (const auto& r : requests)
+        s << r.component->getName() << "/" << typeid (*r.component).name() << " " << r.area.toString() << "; ";
+    return s.toStdString();
+}
+
+// Colour channels blended as the renderer does it: dst + (src - dst) * alpha / 255.
+float blend (float dst, float src, int alpha) { return dst + (src - dst) * (float) alpha / 255.0f; }
+} // namespace
+
+TEST (Canvas, ChildrenInOrderWithTheirBoundsAndKnobSetup)
+{
+    CanvasFixture f;
+    auto& canvas = *f.canvas;
+
+    EXPECT_EQ (canvas.getBounds(), juce::Rectangle<int> (0, 0, 1200, 900));
+    EXPECT_TRUE (canvas.isOpaque());
+    ASSERT_EQ (canvas.getNumChildComponents(), numChildren);
+
+    struct Row { juce::Rectangle<int> bounds; bool buffered; };
+    const Row rows[numChildren] = {
+        { { 129, 319, 140, 140 }, true }, { { 927, 319, 140, 140 }, true }, { { 264, 518, 140, 140 }, true },
+        { { 440, 518, 140, 140 }, true }, { { 616, 518, 140, 140 }, true }, { { 793, 518, 140, 140 }, true },
+        { { 617, 319, 140, 140 }, true },                                    // compresor
+        { { 366, 318, 150, 183 }, false },                                   // input source
+        { { 99, 524, 46, 127 }, true },   { { 641, 263, 92, 46 }, true },    // hpf, routing
+        { { 1055, 524, 46, 127 }, true }, { { 169, 741, 89, 89 }, true },    // lpf, footswitch
+        { { 178, 685, 70, 70 }, false },                                     // bypass lamp
+        { { 67, 242, 270, 80 }, false },  { { 869, 242, 270, 80 }, false }, { { 761, 322, 48, 138 }, false },
+    };
+    for (int i = 0; i < numChildren; ++i)
+    {
+        auto* child = canvas.getChildComponent (i);
+        EXPECT_EQ (child->getBounds(), rows[i].bounds) << "child " << i;
+        EXPECT_EQ (child->getCachedComponentImage() != nullptr, rows[i].buffered) << "child " << i;
+        EXPECT_TRUE (child->isVisible()) << "child " << i;
+        auto* tooltipClient = dynamic_cast<juce::TooltipClient*> (child);
+        const bool hasTooltip = tooltipClient != nullptr && tooltipClient->getTooltip().isNotEmpty();
+        EXPECT_EQ (hasTooltip, i < OruCanvas::numKnobs) << "only the knobs carry tooltips; child " << i;
+    }
+
+    EXPECT_NE (dynamic_cast<OruMirrorDragKnob*> (canvas.getChildComponent (inGainIndex)), nullptr);
+    EXPECT_NE (dynamic_cast<OruInputSourceSwitch*> (canvas.getChildComponent (inputSourceIndex)), nullptr);
+    EXPECT_NE (dynamic_cast<OruToggleSwitch*> (canvas.getChildComponent (hpfIndex)), nullptr);
+    EXPECT_NE (dynamic_cast<OruCompRoutingSwitch*> (canvas.getChildComponent (compRoutingIndex)), nullptr);
+    EXPECT_NE (dynamic_cast<OruToggleSwitch*> (canvas.getChildComponent (lpfIndex)), nullptr);
+    EXPECT_NE (dynamic_cast<BypassLed*> (canvas.getChildComponent (bypassLedIndex)), nullptr);
+    EXPECT_NE (dynamic_cast<OruLedMeter*> (canvas.getChildComponent (inputMeterIndex)), nullptr);
+    EXPECT_NE (dynamic_cast<OruLedMeter*> (canvas.getChildComponent (outputMeterIndex)), nullptr);
+    EXPECT_NE (dynamic_cast<OruGrMeter*> (canvas.getChildComponent (grMeterIndex)), nullptr);
+
+    auto& footswitch = f.child<FootswitchButton> (footswitchIndex);
+    EXPECT_EQ (footswitch.getName(), "Footswitch");
+    EXPECT_TRUE (footswitch.getClickingTogglesState());
+
+    const auto knobs = canvas.getKnobs();
+    auto* lookAndFeel = dynamic_cast<OruKnobLookAndFeel*> (&knobs[0]->getLookAndFeel());
+    ASSERT_NE (lookAndFeel, nullptr);
+    for (int i = 0; i < OruCanvas::numKnobs; ++i)
+    {
+        auto& knob = *knobs[(size_t) i];
+        EXPECT_EQ (&knob, canvas.getChildComponent (i));
+        EXPECT_EQ (&knob.getLookAndFeel(), lookAndFeel) << "one painter for all knobs";
+        EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+        EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox);
+        EXPECT_EQ (knob.getProperties()["flatShading"], juce::var (true));
+        const bool isCompresor = i == compresorIndex;
+        EXPECT_EQ (knob.findColour (juce::Slider::rotarySliderFillColourId).getARGB(),
+                   isCompresor ? 0xff4042bdu : 0xffdedbd6u) << "knob " << i;
+        EXPECT_EQ (knob.getProperties().contains ("specAlpha"), isCompresor) << "knob " << i;
+    }
+    EXPECT_EQ ((double) knobs[compresorIndex]->getProperties()["specAlpha"], 0.0);
+}
+
+TEST (Canvas, KnobsFollowTheirParametersAndTooltipsReadThePrintedScale)
+{
+    CanvasFixture f;
+    const auto knobs = f.canvas->getKnobs();
+
+    for (auto* knob : knobs)
+        EXPECT_EQ (knob->getTooltip(), "0.00") << "every default sits mid-scale or at zero";
+
+    struct Row { const char* id; int knob; float value; const char* tooltip; };
+    const Row rows[] = {
+        { ParamIds::outGain, outGainIndex, -24.0f, "-15.00" },
+        { ParamIds::compresor, compresorIndex, 1.0f, "10.00" },
+        { ParamIds::inGain, inGainIndex, -12.0f, "-7.50" },
+        { ParamIds::inGain, inGainIndex, 24.0f, "15.00" },
+        { ParamIds::inGain, inGainIndex, 2.4f, "1.50" },
+        { ParamIds::cuerpo, cuerpoIndex, 6.0f, "5.00" },
+        { ParamIds::madera, maderaIndex, -12.0f, "-10.00" },
+        { ParamIds::foco, focoIndex, 3.0f, "2.50" },
+        { ParamIds::foco, focoIndex, 0.0f, "0.00" },
+        { ParamIds::brillo, brilloIndex, 6.0f, "4.00" },
+        { ParamIds::brillo, brilloIndex, -15.0f, "-10.00" },
+        { ParamIds::compresor, compresorIndex, 0.5f, "5.00" },
+    };
+    for (const auto& row : rows)
+    {
+        f.setParameter (row.id, row.value);
+        EXPECT_NEAR (knobs[(size_t) row.knob]->getValue(), row.value, 1e-4) << row.id;
+        EXPECT_EQ (knobs[(size_t) row.knob]->getTooltip(), row.tooltip) << row.id << " at " << row.value;
+    }
+
+    // Turning a knob moves its parameter.
+    auto& cuerpo = *knobs[cuerpoIndex];
+    cuerpo.setValue (-3.0, juce::sendNotificationSync);
+    EXPECT_NEAR (f.processor.apvts.getRawParameterValue (ParamIds::cuerpo)->load(), -3.0f, 1e-4);
+    EXPECT_EQ (cuerpo.getTooltip(), "-2.50");
+
+    // A reading a hair below the middle of the scale shows as zero, not "-0.00".
+    cuerpo.setRange (-12.0, 12.0, 0.0);
+    cuerpo.setValue (-1.0e-9, juce::sendNotificationSync);
+    EXPECT_EQ (cuerpo.getTooltip(), "0.00");
+}
+
+TEST (Canvas, LogoClickTurnsThePanelOrOffersTheUpdate)
+{
+    const juce::String url ("https://velmorand.com/descargas/oru-veranto");
+    struct Row
+    {
+        const char* what;
+        bool update;
+        juce::String url;
+        juce::Point<float> at;
+        bool turns;
+        bool opens;
+    };
+    const Row rows[] = {
+        { "logo corner", false, {}, { 950.0f, 769.0f }, true, false },
+        { "last logo unit, truncated", false, {}, { 1125.9f, 857.9f }, true, false },
+        { "left of the logo", false, {}, { 949.9f, 800.0f }, false, false },
+        { "right of the logo", false, {}, { 1126.0f, 800.0f }, false, false },
+        { "below the logo", false, {}, { 1000.0f, 858.0f }, false, false },
+        { "a knob's neighbourhood", false, {}, { 500.0f, 200.0f }, false, false },
+        { "update offered", true, url, { 1000.0f, 800.0f }, false, true },
+        { "update offered, empty address", true, {}, { 1000.0f, 800.0f }, false, false },
+        { "update offered, script address", true, "javascript:alert(1)", { 1000.0f, 800.0f }, false, false },
+        { "update offered, file address", true, "file:///etc/passwd", { 1000.0f, 800.0f }, false, false },
+        { "update offered, outside the logo", true, url, { 500.0f, 200.0f }, false, false },
+    };
+
+    for (const auto& row : rows)
+    {
+        CanvasFixture f;
+        f.updateOffered = row.update;
+        f.updateUrl = row.url;
+
+        click (*f.canvas, row.at);
+
+        EXPECT_EQ (f.canvas->isShowingBack(), row.turns) << row.what;
+        for (int i = 0; i < numChildren; ++i)
+            EXPECT_EQ (f.canvas->getChildComponent (i)->isVisible(), ! row.turns) << row.what << ", child " << i;
+        EXPECT_EQ (f.opened, row.opens ? std::vector<juce::String> { url } : std::vector<juce::String> {}) << row.what;
+    }
+}
+
+TEST (Canvas, AnyClickOnTheBackReturnsToTheFront)
+{
+    for (const auto at : { juce::Point<float> (10.0f, 10.0f), juce::Point<float> (1000.0f, 800.0f) })
+    {
+        CanvasFixture f;
+        click (*f.canvas, { 1000.0f, 800.0f });
+        ASSERT_TRUE (f.canvas->isShowingBack());
+
+        f.updateOffered = true; // an answer arriving while the back is shown changes nothing here
+        f.updateUrl = "https://velmorand.com/";
+        click (*f.canvas, at);
+
+        EXPECT_FALSE (f.canvas->isShowingBack());
+        for (int i = 0; i < numChildren; ++i)
+            EXPECT_TRUE (f.canvas->getChildComponent (i)->isVisible()) << "child " << i;
+        EXPECT_TRUE (f.opened.empty());
+    }
+}
+
+TEST (Canvas, GlowRepaintAreaFromTheCommittedPictures)
+{
+    CanvasFixture f;
+    EXPECT_EQ (f.canvas->getGlowRepaintArea(), committedGlowArea);
+    EXPECT_TRUE (f.canvas->usesGlowRepaintArea());
+
+    // The committed pictures really differ only inside the valve windows.
+    const auto box = OruCanvas::findDifferenceBox (picture ("front_panel.jpg"), picture ("front_panel_lit.jpg"));
+    EXPECT_FALSE (box.isEmpty());
+    EXPECT_TRUE (OruCanvas::valveWindowArea.expanded (8).contains (box)) << box.toString();
+}
+
+TEST (Canvas, GlowRepaintAreaFromDifferenceBoxes)
+{
+    using R = juce::Rectangle<int>;
+    struct Pixel { int x, y; juce::Colour colour; };
+    struct Row
+    {
+        const char* what;
+        std::vector<Pixel> changed; // pixels of the second picture that differ from black
+        int secondWidth;
+        R box, area;
+        bool usable;
+    };
+    const auto differs = juce::Colour (0, 0, 2);
+    const std::vector<Row> rows {
+        { "identical", {}, 1200, {}, committedGlowArea, true },
+        { "one unit too little", { { 100, 100, juce::Colour (1, 0, 0) } }, 1200, {}, committedGlowArea, true },
+        { "inside the valve windows", { { 460, 710, differs }, { 740, 850, differs } }, 1200,
+          { 460, 710, 281, 141 }, committedGlowArea, true },
+        { "one pixel far away", { { 5, 5, juce::Colour (2, 0, 0) } }, 1200, { 5, 5, 1, 1 }, { 3, 3, 829, 897 }, true },
+        { "two pixels", { { 10, 20, differs }, { 30, 25, juce::Colour (0, 2, 0) } }, 1200,
+          { 10, 20, 21, 6 }, { 8, 18, 824, 882 }, true },
+        { "most of the canvas", { { 0, 0, differs }, { 1100, 899, differs } }, 1200,
+          { 0, 0, 1101, 900 }, { 0, 0, 1103, 900 }, false },
+        { "all of the canvas", { { 0, 0, differs }, { 1199, 899, differs } }, 1200,
+          { 0, 0, 1200, 900 }, { 0, 0, 1200, 900 }, false },
+        { "different sizes", { { 5, 5, differs } }, 1199, {}, committedGlowArea, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        juce::Image a (juce::Image::RGB, 1200, 900, true);
+        juce::Image b (juce::Image::RGB, row.secondWidth, 900, true);
+        for (const auto& p : row.changed)
+            b.setPixelAt (p.x, p.y, p.colour);
+
+        const auto box = OruCanvas::findDifferenceBox (a, b);
+        EXPECT_EQ (box, row.box) << row.what;
+        const auto area = OruCanvas::glowRepaintAreaFor (box);
+        EXPECT_EQ (area, row.area) << row.what;
+        EXPECT_EQ (OruCanvas::isUsableGlowRepaintArea (area), row.usable) << row.what;
+    }
+
+    EXPECT_TRUE (OruCanvas::findDifferenceBox ({}, juce::Image (juce::Image::RGB, 4, 4, true)).isEmpty());
+    EXPECT_TRUE (OruCanvas::isUsableGlowRepaintArea ({ 0, 0, 1019, 900 }));  // 917,100
+    EXPECT_FALSE (OruCanvas::isUsableGlowRepaintArea ({ 0, 0, 1020, 900 })); // 918,000 = 85 %
+    EXPECT_FALSE (OruCanvas::isUsableGlowRepaintArea ({ 10, 10, 0, 10 }));
+}
+
+TEST (Canvas, TimerRepaintsOnlyWhatChanged)
+{
+    CanvasFixture f ({ { ParamIds::inGain, -24.0f } }); // valves dark: the flicker has nothing to move
+    auto& canvas = *f.canvas;
+    auto& inputMeter = f.child<OruLedMeter> (inputMeterIndex);
+    auto& outputMeter = f.child<OruLedMeter> (outputMeterIndex);
+    auto& grMeter = f.child<OruGrMeter> (grMeterIndex);
+    auto& lamp = f.child<BypassLed> (bypassLedIndex);
+
+    auto r = f.tick();
+    EXPECT_TRUE (sameRequests (r, { { &canvas, committedGlowArea } })) << "first tick paints the glow: " << describe (r);
+    r = f.tick (3);
+    EXPECT_TRUE (r.empty()) << describe (r);
+
+    f.updateOffered = true;
+    r = f.tick (3);
+    EXPECT_TRUE (sameRequests (r, { { &canvas, OruCanvas::logoArea }, { &canvas, OruCanvas::logoArea },
+                                    { &canvas, OruCanvas::logoArea } }))
+        << "the pulse repaints the logo only: " << describe (r);
+    f.updateOffered = false;
+
+    f.meters.inputLevelDb = -18.0f;
+    f.meters.outputClip = true;
+    f.meters.gainReductionDb = -7.0f;
+    r = f.tick();
+    EXPECT_TRUE (sameRequests (r, { { &inputMeter, { 0, 0, 270, 80 } }, { &outputMeter, { 0, 0, 270, 80 } },
+                                    { &grMeter, { 0, 0, 48, 138 } } }))
+        << describe (r);
+    EXPECT_EQ (inputMeter.levelDb, -18.0f);
+    EXPECT_TRUE (outputMeter.clip);
+    EXPECT_EQ (grMeter.gainReductionDb, -7.0f);
+    r = f.tick (2);
+    EXPECT_TRUE (r.empty()) << "steady meters repaint nothing: " << describe (r);
+
+    f.setParameter (ParamIds::bypass, 1.0f);
+    EXPECT_FALSE (lamp.bypassed) << "the lamp follows on the next tick";
+    r = f.tick();
+    EXPECT_TRUE (lamp.bypassed);
+    EXPECT_TRUE (sameRequests (r, { { &lamp, { 0, 0, 70, 70 } } })) << describe (r);
+
+    // Raising the input gain wakes the glow again.
+    f.setParameter (ParamIds::inGain, 24.0f);
+    r = f.tick();
+    EXPECT_TRUE (sameRequests (r, { { &canvas, committedGlowArea } })) << describe (r);
+}
+
+TEST (Canvas, TimerIsIdleOffScreenAndFeedsOnlyTheLampsOnTheBack)
+{
+    {
+        // Not on screen (the default check, with no window): nothing is fed or repainted.
+        VerantoAudioProcessor processor;
+        OruCanvas canvas (processor, {}, {});
+        int repaints = 0;
+        canvas.onRepaintRequested = [&] (juce::Component&, juce::Rectangle<int>) { ++repaints; };
+        canvas.readMeters = [] { return OruCanvas::MeterValues { -10.0f, true, -10.0f, true, -12.0f }; };
+        canvas.timerCallback();
+        EXPECT_EQ (repaints, 0);
+        EXPECT_EQ (dynamic_cast<OruLedMeter*> (canvas.getChildComponent (inputMeterIndex))->levelDb, -100.0f);
+    }
+
+    CanvasFixture f ({ { ParamIds::inGain, 6.0f } });
+    f.onScreen = false;
+    f.meters.inputLevelDb = -10.0f;
+    EXPECT_TRUE (f.tick (3).empty());
+    EXPECT_EQ (f.child<OruLedMeter> (inputMeterIndex).levelDb, -100.0f);
+    EXPECT_FLOAT_EQ (f.canvas->getValveGlow(), 0.625f) << "the animation stands still";
+
+    f.onScreen = true;
+    f.canvas->setShowingBack (true);
+    f.updateOffered = true;
+    auto r = f.tick();
+    EXPECT_TRUE (sameRequests (r, { { &f.child<OruLedMeter> (inputMeterIndex), { 0, 0, 270, 80 } } }))
+        << "the back shows no glow and no logo: " << describe (r);
+
+    f.canvas->setShowingBack (false);
+    f.updateOffered = false;
+    r = f.tick();
+    EXPECT_TRUE (sameRequests (r, { { f.canvas.get(), committedGlowArea } })) << describe (r);
+}
+
+TEST (Canvas, GlowStartsAtTheInputGain)
+{
+    struct Row { float inGainDb, valve, hot; };
+    const Row rows[] = {
+        { -24.0f, 0.0f, 0.0f }, { 0.0f, 0.5f, 0.0f },   { 9.5f, 0.6979167f, 0.0f },
+        { 12.0f, 0.75f, 0.1666667f }, { 16.8f, 0.85f, 0.5f }, { 24.0f, 1.0f, 1.0f },
+    };
+    for (const auto& row : rows)
+    {
+        CanvasFixture f ({ { ParamIds::inGain, row.inGainDb } });
+        EXPECT_NEAR (f.canvas->getValveGlow(), row.valve, 1e-5) << row.inGainDb;
+        EXPECT_NEAR (f.canvas->getHotGlow(), row.hot, 1e-5) << row.inGainDb;
+    }
+}
+
+TEST (Canvas, GlowFollowsTheInputGainWithFlicker)
+{
+    CanvasFixture f ({ { ParamIds::inGain, -24.0f } });
+    f.setParameter (ParamIds::inGain, 24.0f);
+    f.tick (10);
+
+    // valveLevel = 1 - 0.86^10 = 0.778698; flicker at phase 0.6: 1 + 0.015 sin 1.2 + 0.008 sin 3.18.
+    EXPECT_NEAR (f.canvas->getValveGlow(), 0.778698f * 1.0136734f, 1e-4);
+
+    float lowest = 1.0f, highest = 0.0f;
+    f.tick (200);
+    for (int i = 0; i < 400; ++i)
+    {
+        f.tick();
+        lowest = std::min (lowest, f.canvas->getValveGlow());
+        highest = std::max (highest, f.canvas->getValveGlow());
+        EXPECT_LE (f.canvas->getHotGlow(), 1.0f);
+    }
+    EXPECT_EQ (highest, 1.0f) << "the flicker is clipped at full light";
+    EXPECT_GT (lowest, 1.0f - 0.023f);
+
+    // At 0 dB the lit picture is blended at about one half; the hot glow is gone.
+    f.setParameter (ParamIds::inGain, 0.0f);
+    f.tick (200);
+    lowest = 1.0f, highest = 0.0f;
+    for (int i = 0; i < 400; ++i)
+    {
+        f.tick();
+        lowest = std::min (lowest, f.canvas->getValveGlow());
+        highest = std::max (highest, f.canvas->getValveGlow());
+        EXPECT_LT (f.canvas->getHotGlow(), 1e-6f);
+    }
+    EXPECT_GT (lowest, 0.5f * (1.0f - 0.023f));
+    EXPECT_LT (highest, 0.5f * (1.0f + 0.023f));
+    EXPECT_GT (highest - lowest, 0.01f) << "it flickers";
+}
+
+TEST (Canvas, PaintsThePanelPictures)
+{
+    const auto front = picture ("front_panel.jpg");
+    const auto lit = picture ("front_panel_lit.jpg");
+    const auto back = picture ("back_panel.jpg");
+    ASSERT_TRUE (front.isValid() && lit.isValid() && back.isValid());
+
+    const juce::Point<int> valve { 600, 783 };   // centre of the valve windows
+    const juce::Point<int> wood { 600, 120 };    // far from any control and the glow
+    const auto at = [] (const juce::Image& image, juce::Point<int> p) { return image.getPixelAt (p.x, p.y); };
+
+    {
+        CanvasFixture f ({ { ParamIds::inGain, -24.0f } });
+        const auto image = render (*f.canvas);
+        EXPECT_TRUE (near (at (image, valve), at (front, valve), 1)) << "dark valves";
+        EXPECT_TRUE (near (at (image, wood), at (front, wood), 1));
+
+        f.canvas->setShowingBack (true);
+        const auto backImage = render (*f.canvas);
+        EXPECT_TRUE (near (at (backImage, valve), at (back, valve), 1));
+        EXPECT_TRUE (near (at (backImage, { 199, 389 }), at (back, { 199, 389 }), 1)) << "no knob on the back";
+    }
+    {
+        CanvasFixture f ({ { ParamIds::inGain, 0.0f } }); // valveGlow 0.5 until the first tick
+        const auto pixel = at (render (*f.canvas), valve);
+        const auto dark = at (front, valve), light = at (lit, valve);
+        EXPECT_NEAR (pixel.getRed(), 0.5f * (dark.getRed() + light.getRed()), 2.0f);
+        EXPECT_NEAR (pixel.getGreen(), 0.5f * (dark.getGreen() + light.getGreen()), 2.0f);
+        EXPECT_NEAR (pixel.getBlue(), 0.5f * (dark.getBlue() + light.getBlue()), 2.0f);
+    }
+    {
+        // Full light, and at the centre the inner glow (255, 179, 71) at alpha round(0.11 * 255) = 28
+        // under the outer glow (255, 157, 61) at alpha round(0.04 * 255) = 10.
+        CanvasFixture f ({ { ParamIds::inGain, 24.0f } });
+        const auto pixel = at (render (*f.canvas), valve);
+        const auto base = at (lit, valve);
+        const float r = blend (blend (base.getRed(), 255, 28), 255, 10);
+        const float g = blend (blend (base.getGreen(), 179, 28), 157, 10);
+        const float b = blend (blend (base.getBlue(), 71, 28), 61, 10);
+        // Two 8-bit blends and the gradient's lookup table: a few units of rounding.
+        EXPECT_NEAR (pixel.getRed(), r, 3.5f);
+        EXPECT_NEAR (pixel.getGreen(), g, 3.5f);
+        EXPECT_NEAR (pixel.getBlue(), b, 3.5f);
+        EXPECT_GT ((int) pixel.getGreen() - (int) base.getGreen(), 4) << "the glow warms the valves";
+    }
+}
+
+TEST (Canvas, UpdateLogoPulsesRedOverThePrintedLogo)
+{
+    const auto redPixelsInLogo = [] (const juce::Image& image)
+    {
+        int count = 0;
+        for (int y = OruCanvas::logoArea.getY(); y < OruCanvas::logoArea.getBottom(); ++y)
+            for (int x = OruCanvas::logoArea.getX(); x < OruCanvas::logoArea.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                count += (c.getRed() > 180 && c.getGreen() < 110 && c.getBlue() < 110) ? 1 : 0;
+            }
+        return count;
+    };
+
+    CanvasFixture f;
+    EXPECT_LT (redPixelsInLogo (render (*f.canvas)), 20);
+
+    f.updateOffered = true;
+    EXPECT_GT (redPixelsInLogo (render (*f.canvas)), 800);
+
+    // The pulse: opacity 0.55 + 0.45 (0.5 + 0.5 sin phase), phase + 0.12 per tick. At the brightest
+    // point (13 ticks, phase 1.56) the logo is pure red; at the faintest (39 ticks, 4.68) the
+    // print shows through (green about 0.45 of the white below).
+    const auto pureRedPixelsInLogo = [] (const juce::Image& image)
+    {
+        int count = 0;
+        for (int y = OruCanvas::logoArea.getY(); y < OruCanvas::logoArea.getBottom(); ++y)
+            for (int x = OruCanvas::logoArea.getX(); x < OruCanvas::logoArea.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                count += (c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60) ? 1 : 0;
+            }
+        return count;
+    };
+    f.tick (13);
+    const int bright = pureRedPixelsInLogo (render (*f.canvas));
+    f.tick (26);
+    const int faint = pureRedPixelsInLogo (render (*f.canvas));
+    EXPECT_GT (bright, faint + 300) << bright << " vs " << faint;
+}
+
+TEST (Canvas, FootswitchTogglesBypassAndTheLampFollowsOnTheNextTick)
+{
+    CanvasFixture f;
+    auto& footswitch = f.child<FootswitchButton> (footswitchIndex);
+    auto& lamp = f.child<BypassLed> (bypassLedIndex);
+    auto* bypass = f.processor.apvts.getRawParameterValue (ParamIds::bypass);
+    f.tick();
+
+    for (const float expected : { 1.0f, 0.0f, 1.0f })
+    {
+        click (footswitch, { 44.0f, 44.0f });
+        EXPECT_EQ (bypass->load(), expected);
+        EXPECT_NE (lamp.bypassed, expected > 0.5f);
+        f.tick();
+        EXPECT_EQ (lamp.bypassed, expected > 0.5f);
+    }
+}
+
+TEST (Canvas, TimerFeedsTheLampsFromTheProcessor)
+{
+    CanvasFixture f ({ { ParamIds::compresor, 1.0f }, { ParamIds::inGain, 12.0f } });
+    f.canvas->readMeters = f.processorMeters;
+
+    f.processor.prepareToPlay (48000.0, 480);
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 100; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 480; ++i)
+                buffer.setSample (ch, i, 0.9f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float) i / 48000.0f));
+        f.processor.processBlock (buffer, midi);
+    }
+    f.tick();
+
+    const auto& in = f.processor.getInputMeter();
+    const auto& out = f.processor.getOutputMeter();
+    EXPECT_GT (in.getLevelDb(), -20.0f) << "real values flowed";
+    EXPECT_LT (f.processor.getGainReductionDb(), -0.5f);
+
+    auto& inputMeter = f.child<OruLedMeter> (inputMeterIndex);
+    auto& outputMeter = f.child<OruLedMeter> (outputMeterIndex);
+    EXPECT_EQ (inputMeter.levelDb, in.getLevelDb());
+    EXPECT_EQ (inputMeter.clip, in.isClipping());
+    EXPECT_EQ (outputMeter.levelDb, out.getLevelDb());
+    EXPECT_EQ (outputMeter.clip, out.isClipping());
+    EXPECT_EQ (f.child<OruGrMeter> (grMeterIndex).gainReductionDb, f.processor.getGainReductionDb());
+}

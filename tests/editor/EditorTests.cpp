@@ -1,0 +1,334 @@
+#include "editor/CanvasTestSupport.h"
+#include "editor/EditorTestSupport.h"
+#include "editor/VerantoAudioProcessorEditor.h"
+#include "processor/ParameterIds.h"
+#include "processor/VerantoAudioProcessor.h"
+#include "update/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+using namespace editor_test;
+using Editor = VerantoAudioProcessorEditor;
+
+namespace
+{
+// Nothing listens here; with a fresh cache the checker never connects at all.
+constexpr const char* loopbackEndpoint = "http://127.0.0.1:1";
+
+struct TempFolder
+{
+    TempFolder() { folder.createDirectory(); }
+    ~TempFolder() { folder.deleteRecursively(); }
+
+    // A fresh cache file as the checker writes it after asking the service.
+    void writeAnswer (bool hasUpdate, const juce::String& url) const
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("checkedAtMs", juce::Time::currentTimeMillis());
+        object->setProperty ("checkedAgainstVersion", "1.0.0");
+        object->setProperty ("hay_actualizacion", hasUpdate);
+        object->setProperty ("es_mayor", false);
+        object->setProperty ("version_disponible", "1.1.0");
+        object->setProperty ("changelog", "");
+        object->setProperty ("url_descarga", url);
+        folder.getChildFile ("ORU_version_cache.json").replaceWithText (juce::JSON::toString (juce::var (object)));
+    }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("veranto-editor-test", {}, false);
+};
+
+Editor::CheckerFactory noChecker()
+{
+    return [] (std::function<void()>) -> std::unique_ptr<VelmorandVersionChecker> { return nullptr; };
+}
+
+Editor::CheckerFactory checkerWithCacheIn (const juce::File& folder)
+{
+    return [folder] (std::function<void()> onResult)
+    { return std::make_unique<VelmorandVersionChecker> ("ORU", "1.0.0", std::move (onResult), loopbackEndpoint, folder); };
+}
+
+// The canvas's drawn area in editor coordinates.
+juce::Rectangle<float> canvasArea (Editor& editor)
+{
+    auto* canvas = editor.getCanvas();
+    return canvas->getBounds().toFloat().transformedBy (canvas->getTransform());
+}
+
+void expectRectNear (juce::Rectangle<float> actual, juce::Rectangle<float> expected, const juce::String& what)
+{
+    EXPECT_NEAR (actual.getX(), expected.getX(), 0.01f) << what;
+    EXPECT_NEAR (actual.getY(), expected.getY(), 0.01f) << what;
+    EXPECT_NEAR (actual.getWidth(), expected.getWidth(), 0.01f) << what;
+    EXPECT_NEAR (actual.getHeight(), expected.getHeight(), 0.01f) << what;
+}
+
+juce::ResizableCornerComponent* resizeCorner (Editor& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* corner = dynamic_cast<juce::ResizableCornerComponent*> (child))
+            return corner;
+    return nullptr;
+}
+} // namespace
+
+TEST (Editor, OpensAtTheStoredWidthWithinLimits)
+{
+    struct Row { int stored, width, height; };
+    const Row rows[] = {
+        { 650, 650, 487 }, { 0, 480, 360 },     { -5, 480, 360 },     { 479, 480, 360 }, { 480, 480, 360 },
+        { 800, 800, 600 }, { 1000, 1000, 750 }, { 1600, 1600, 1200 }, { 2000, 1600, 1200 },
+    };
+    for (const auto& row : rows)
+    {
+        VerantoAudioProcessor processor;
+        processor.editorWidth = row.stored;
+        Editor editor (processor, noChecker());
+
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, row.width, row.height)) << "stored " << row.stored;
+        EXPECT_EQ (processor.editorWidth.load(), row.width) << "stored " << row.stored;
+    }
+
+    VerantoAudioProcessor processor;
+    Editor editor (processor, noChecker());
+    auto* constrainer = editor.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 480);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 360);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1600);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1200);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1200.0 / 900.0);
+    EXPECT_TRUE (editor.isResizable());
+    ASSERT_NE (resizeCorner (editor), nullptr);
+    EXPECT_EQ (resizeCorner (editor)->getBounds(), juce::Rectangle<int> (650 - 18, 487 - 18, 18, 18));
+    EXPECT_EQ (editor.getCanvas()->getParentComponent(), &editor);
+}
+
+TEST (Editor, ScalesTheCanvasAndAdaptsTheDragDistance)
+{
+    struct Row
+    {
+        int width, height;
+        juce::Rectangle<float> canvas; // drawn area: 1200 x 900 scaled by min(h / 900, w / 1200), centred
+        int sensitivity;               // round (135.41667 / scale), clamped to 120..700
+        float dragPixels;
+    };
+    const Row rows[] = {
+        { 480, 360, { 0.0f, 0.0f, 480.0f, 360.0f }, 339, 338.54167f },
+        { 650, 487, { 1.0f / 3.0f, 0.0f, 1948.0f / 3.0f, 487.0f }, 250, 250.25667f },
+        { 800, 600, { 0.0f, 0.0f, 800.0f, 600.0f }, 203, 203.125f },
+        { 1600, 1200, { 0.0f, 0.0f, 1600.0f, 1200.0f }, 120, 120.0f },  // 101.56, clamped
+        { 1000, 600, { 100.0f, 0.0f, 800.0f, 600.0f }, 203, 203.125f }, // forced by a host: bars left and right
+        { 800, 1000, { 0.0f, 200.0f, 800.0f, 600.0f }, 203, 203.125f }, // bars above and below
+        { 120, 90, { 0.0f, 0.0f, 120.0f, 90.0f }, 700, 700.0f },        // 1354, clamped
+    };
+
+    VerantoAudioProcessor processor;
+    Editor editor (processor, noChecker());
+
+    for (const auto& row : rows)
+    {
+        const juce::String what ("size " + juce::String (row.width) + " x " + juce::String (row.height));
+        editor.setSize (row.width, row.height);
+
+        expectRectNear (canvasArea (editor), row.canvas, what);
+        for (auto* knob : editor.getCanvas()->getKnobs())
+            EXPECT_EQ (knob->getMouseDragSensitivity(), row.sensitivity) << what;
+        EXPECT_NEAR (editor.getCanvas()->getInGainKnob().dragPixels, row.dragPixels, 0.01f) << what;
+        EXPECT_EQ (processor.editorWidth.load(), row.width) << what;
+    }
+
+    // An empty size changes nothing, and is not remembered.
+    editor.setSize (800, 600);
+    editor.setSize (0, 600);
+    EXPECT_EQ (processor.editorWidth.load(), 800);
+    expectRectNear (canvasArea (editor), { 0.0f, 0.0f, 800.0f, 600.0f }, "after an empty size");
+}
+
+TEST (Editor, HostForcedSizeShowsBlackBars)
+{
+    VerantoAudioProcessor processor;
+    Editor editor (processor, noChecker());
+    editor.setSize (1000, 600);
+
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    for (const juce::Point<int> p : { juce::Point<int> (5, 300), juce::Point<int> (99, 10), juce::Point<int> (900, 590),
+                                      juce::Point<int> (995, 300) })
+        EXPECT_EQ (image.getPixelAt (p.x, p.y).getARGB(), 0xff000000u) << p.toString();
+
+    // Inside the panel: the wood, not black.
+    const auto wood = image.getPixelAt (500, 80);
+    EXPECT_GT (wood.getRed() + wood.getGreen() + wood.getBlue(), 60);
+    EXPECT_EQ (processor.editorWidth.load(), 1000);
+}
+
+TEST (Editor, ResizeCornerKeepsFourToThreeWithinLimits)
+{
+    struct Row { float dx, dy; };
+    const Row rows[] = { { 150.0f, 113.0f }, { 2000.0f, 10.0f }, { -1000.0f, -1000.0f }, { 300.0f, -100.0f },
+                         { -50.0f, 200.0f } };
+    for (const auto& row : rows)
+    {
+        VerantoAudioProcessor processor;
+        Editor editor (processor, noChecker());
+        auto* corner = resizeCorner (editor);
+        ASSERT_NE (corner, nullptr);
+
+        Press (*corner, { 9.0f, 9.0f }).drag ({ 9.0f + row.dx, 9.0f + row.dy }).release();
+
+        const int w = editor.getWidth(), h = editor.getHeight();
+        const juce::String what ("drag " + juce::String (row.dx) + ", " + juce::String (row.dy) + " gives "
+                                 + juce::String (w) + " x " + juce::String (h));
+        EXPECT_NE (w, 650) << what;
+        EXPECT_LE (std::abs (w * 3 - h * 4), 4) << what;
+        EXPECT_TRUE (w >= 480 && w <= 1600 && h >= 360 && h <= 1200) << what;
+        EXPECT_EQ (processor.editorWidth.load(), w) << what;
+    }
+}
+
+TEST (Editor, WidthSurvivesCloseReopenAndSavedState)
+{
+    VerantoAudioProcessor processor;
+    {
+        Editor editor (processor, noChecker());
+        EXPECT_EQ (editor.getWidth(), 650);
+        editor.setSize (800, 600);
+    }
+    juce::MemoryBlock state;
+    {
+        Editor editor (processor, noChecker());
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
+        processor.getStateInformation (state);
+    }
+
+    VerantoAudioProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    Editor editor (restored, noChecker());
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
+}
+
+TEST (Editor, LogoClickFollowsTheVersionCheck)
+{
+    const juce::String url ("https://velmorand.com/descargas/oru-veranto-1.1.0");
+    struct Row { const char* what; bool withChecker, hasUpdate; juce::String url; bool turns, opens; };
+    const Row rows[] = {
+        { "no checker", false, false, {}, true, false },
+        { "no update", true, false, url, true, false },
+        { "update with its page", true, true, url, false, true },
+        { "update without a page", true, true, {}, false, false },
+    };
+
+    for (const auto& row : rows)
+    {
+        TempFolder cache;
+        cache.writeAnswer (row.hasUpdate, row.url);
+        VerantoAudioProcessor processor;
+        Editor editor (processor, row.withChecker ? checkerWithCacheIn (cache.folder) : noChecker());
+        veranto::test::pumpMessages (20); // the cached answer is delivered asynchronously
+
+        auto& canvas = *editor.getCanvas();
+        std::vector<juce::String> opened;
+        canvas.openInBrowser = [&] (const juce::URL& u) { opened.push_back (u.toString (true)); };
+
+        click (canvas, { 1000.0f, 800.0f });
+        EXPECT_EQ (canvas.isShowingBack(), row.turns) << row.what;
+        EXPECT_EQ (opened, row.opens ? std::vector<juce::String> { url } : std::vector<juce::String> {}) << row.what;
+    }
+}
+
+TEST (Editor, CheckerStopsBeforeTheCanvasGoesAndLateResultsAreDropped)
+{
+    struct ProbeChecker : VelmorandVersionChecker
+    {
+        ProbeChecker (std::function<void()> callback, const juce::File& folder, bool& canvasAlive,
+                      juce::Component::SafePointer<OruCanvas>& canvas)
+            : VelmorandVersionChecker ("ORU", "1.0.0", std::move (callback), loopbackEndpoint, folder),
+              canvasAliveAtDestruction (canvasAlive), canvasToWatch (canvas)
+        {
+        }
+        ~ProbeChecker() override { canvasAliveAtDestruction = canvasToWatch.getComponent() != nullptr; }
+
+        bool& canvasAliveAtDestruction;
+        juce::Component::SafePointer<OruCanvas>& canvasToWatch;
+    };
+
+    TempFolder cache;
+    cache.writeAnswer (false, {});
+    VerantoAudioProcessor processor;
+    bool canvasAlive = false;
+    juce::Component::SafePointer<OruCanvas> watchedCanvas;
+    std::function<void()> keptCallback;
+
+    {
+        Editor editor (processor, [&] (std::function<void()> onResult)
+                       {
+                           keptCallback = onResult;
+                           return std::make_unique<ProbeChecker> (std::move (onResult), cache.folder, canvasAlive,
+                                                                  watchedCanvas);
+                       });
+        watchedCanvas = editor.getCanvas();
+        ASSERT_NE (watchedCanvas.getComponent(), nullptr);
+    }
+
+    EXPECT_TRUE (canvasAlive) << "the checker must be destroyed while the canvas still exists";
+    EXPECT_EQ (watchedCanvas.getComponent(), nullptr);
+    ASSERT_TRUE (keptCallback);
+    keptCallback(); // a result after the editor has gone does nothing
+    veranto::test::pumpMessages (20);
+}
+
+TEST (Editor, OpenAndCloseManyTimesWhileAudioRuns)
+{
+    VerantoAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        std::minstd_rand random (7);
+        std::uniform_real_distribution<float> noise (-0.8f, 0.8f);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        while (! stop.load())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (ch, i, noise (random));
+            processor.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    TempFolder cache;
+    cache.writeAnswer (true, "https://velmorand.com/");
+
+    bool sawSignal = false;
+    const int widths[] = { 480, 650, 800, 1000, 1600 };
+    for (int round = 0; round < 16; ++round)
+    {
+        // Every other editor gets a checker without a cache: its thread tries the loopback
+        // address and is stopped when the editor closes. The others answer from the cache.
+        Editor editor (processor, checkerWithCacheIn (round % 2 == 0 ? juce::File() : cache.folder));
+        auto& canvas = *editor.getCanvas();
+        canvas.isOnScreen = [] { return true; };
+        for (int tick = 0; tick < 4; ++tick)
+        {
+            canvas.timerCallback();
+            editor.setSize (widths[(round + tick) % 5], widths[(round + tick) % 5] * 3 / 4);
+            canvas.getKnobs()[(size_t) (tick + round) % 7]->setValue ((double) (tick - 2), juce::sendNotificationSync);
+        }
+        sawSignal = sawSignal || dynamic_cast<OruLedMeter*> (canvas.getChildComponent (inputMeterIndex))->levelDb > -60.0f;
+        veranto::test::pumpMessages (2);
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_TRUE (sawSignal) << "the canvas showed the processor's levels";
+}

@@ -1,0 +1,77 @@
+// libFuzzer target: arbitrary bytes as a saved state. The processor must survive, keep every
+// parameter finite and in range, keep the editor width in range, and save a state that
+// restores to exactly the same values.
+#include "processor/VerantoAudioProcessor.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
+namespace
+{
+VerantoAudioProcessor* processor = nullptr;
+VerantoAudioProcessor* mirror = nullptr;
+
+void check (bool condition, const char* what)
+{
+    if (! condition)
+    {
+        std::fprintf (stderr, "check failed: %s\n", what);
+        __builtin_trap();
+    }
+}
+
+std::vector<float> values (VerantoAudioProcessor& p)
+{
+    std::vector<float> v;
+    for (auto* param : p.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            v.push_back (p.apvts.getRawParameterValue (ranged->paramID)->load());
+    v.push_back ((float) p.editorWidth.load());
+    return v;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // Kept for the whole run: the framework's singletons outlive every input.
+    static juce::ScopedJuceInitialiser_GUI juce;
+    processor = new VerantoAudioProcessor();
+    mirror = new VerantoAudioProcessor();
+    processor->prepareToPlay (48000.0, 64);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+
+    processor->setStateInformation (data, (int) size);
+
+    for (auto* param : processor->getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        const float raw = processor->apvts.getRawParameterValue (ranged->paramID)->load();
+        const auto& range = ranged->getNormalisableRange();
+        check (std::isfinite (raw) && raw >= range.start && raw <= range.end, "parameter finite and in range");
+    }
+    check (processor->editorWidth >= 480 && processor->editorWidth <= 1600, "editor width in range");
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    mirror->setStateInformation (saved.getData(), (int) saved.getSize());
+    check (values (*mirror) == values (*processor), "saved state restores the same values");
+
+    // And the chain still runs on what was restored.
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    buffer.setSample (0, 3, 0.5f);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+    check (std::isfinite (buffer.getSample (0, 63)), "processing stays finite");
+    return 0;
+}

@@ -1,0 +1,176 @@
+// The editor as a DAW opens it: through the VST3 wrapper, in a real window. Needs an X display
+// with the window-manager atoms in place: run under tools/xvfb-run-with-wm.sh. Without a
+// display these tests are skipped. Linux only: elsewhere the application-data folder is not
+// found through the home folder, and there is no X display.
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#if JUCE_LINUX || JUCE_BSD
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+const juce::File bundle { VERANTO_VST3_BUNDLE };
+
+// The plug-in's update check keeps a cache in the user's application-data folder, found through
+// the home folder: point it at a temporary one, so that the real user's files are never touched.
+class ScopedTemporaryHome
+{
+public:
+    ScopedTemporaryHome()
+    {
+        if (const char* previous = std::getenv ("HOME"))
+            oldHome = previous;
+        folder.createDirectory();
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedTemporaryHome()
+    {
+        if (oldHome.isNotEmpty())
+            ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+        else
+            ::unsetenv ("HOME");
+        folder.deleteRecursively();
+    }
+
+private:
+    juce::String oldHome;
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("veranto-host-home", {}, false);
+};
+
+// The host's editor window for a plug-in instance, on the desktop while it exists. It is deleted
+// while still on the desktop: removing it first makes the X server report a bad window.
+struct OpenEditor
+{
+    explicit OpenEditor (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        PluginHost::pumpMessages (300);
+    }
+
+    ~OpenEditor()
+    {
+        // Let the framework's host window handle every pending X event first: JUCE 7.0.5's
+        // embedding component answers a configure event with an asynchronous call on itself,
+        // which would otherwise run after the window is gone.
+        PluginHost::pumpMessages (150);
+        editor.reset();
+        PluginHost::pumpMessages (100);
+    }
+
+    void resize (int width, int height)
+    {
+        editor->setSize (width, height);
+        PluginHost::pumpMessages (200);
+    }
+
+    juce::Rectangle<int> size() const { return editor->getLocalBounds(); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
+} // namespace
+
+TEST (HostEditor, OpensResizesAndReopensAtTheRememberedSize)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display: run under tools/xvfb-run-with-wm.sh";
+
+    ScopedTemporaryHome home;
+    juce::String error;
+    auto plugin = PluginHost::load (bundle, 48000.0, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    {
+        OpenEditor window (*plugin);
+        ASSERT_NE (window.editor, nullptr);
+        EXPECT_EQ (window.size(), juce::Rectangle<int> (650, 487)) << "the default width";
+
+        window.resize (800, 600);
+        EXPECT_EQ (window.size(), juce::Rectangle<int> (800, 600));
+
+        // A host asking for another proportion is answered with 4:3 within the limits.
+        window.resize (1000, 600);
+        const auto forced = window.size();
+        EXPECT_LE (std::abs (forced.getWidth() * 3 - forced.getHeight() * 4), 4) << forced.toString();
+        EXPECT_TRUE (forced.getWidth() >= 480 && forced.getWidth() <= 1600) << forced.toString();
+
+        window.resize (2400, 1800);
+        EXPECT_EQ (window.size(), juce::Rectangle<int> (1600, 1200)) << "the largest size";
+
+        window.resize (800, 600);
+        EXPECT_EQ (window.size(), juce::Rectangle<int> (800, 600));
+    }
+
+    {
+        OpenEditor window (*plugin);
+        ASSERT_NE (window.editor, nullptr);
+        EXPECT_EQ (window.size(), juce::Rectangle<int> (800, 600)) << "reopened at the remembered size";
+    }
+
+    // The width travels with the saved state into another instance.
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    auto restored = PluginHost::load (bundle, 48000.0, 512, error);
+    ASSERT_NE (restored, nullptr) << error;
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    PluginHost::pumpMessages (100);
+
+    OpenEditor window (*restored);
+    ASSERT_NE (window.editor, nullptr);
+    EXPECT_EQ (window.size(), juce::Rectangle<int> (800, 600)) << "opened at the width from the saved state";
+}
+
+TEST (HostEditor, OpensAndClosesRepeatedlyWhileProcessing)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display: run under tools/xvfb-run-with-wm.sh";
+
+    ScopedTemporaryHome home;
+    juce::String error;
+    auto plugin = PluginHost::load (bundle, 48000.0, 256, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    plugin->prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        while (! stop.load())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() * 1.2f - 0.6f);
+            plugin->processBlock (buffer, midi);
+            juce::Thread::sleep (1);
+        }
+    });
+
+    for (int round = 0; round < 5; ++round)
+    {
+        OpenEditor window (*plugin);
+        EXPECT_NE (window.editor, nullptr);
+        if (window.editor == nullptr)
+            break; // the audio thread must still be joined
+        window.resize (480 + 200 * round, (480 + 200 * round) * 3 / 4);
+        EXPECT_EQ (window.size().getWidth(), 480 + 200 * round);
+    }
+
+    stop = true;
+    audio.join();
+    plugin->releaseResources();
+}
+
+#endif // JUCE_LINUX || JUCE_BSD
