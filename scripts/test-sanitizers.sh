@@ -27,14 +27,16 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
 
+status=0
+
 if [[ "${1:-all}" != tsan ]]; then
     configure build-asan address,undefined -DVERANTO_BUILD_FUZZERS=ON
     mapfile -t targets < <(existing_targets build-asan veranto-core-tests veranto-dsp-tests veranto-chain-tests \
-        veranto-update-tests veranto-editor-tests veranto-realtime-tests veranto-stress-tests \
+        veranto-update-tests veranto-editor-tests veranto-realtime-tests veranto-stress-tests veranto-concurrency-tests \
         veranto-host-tests veranto-fuzz-state veranto-fuzz-checker OruVeranto_VST3)
     scripts/locked-build.sh build-asan "${targets[@]}"
     (cd build-asan && VERANTO_STRESS_SECONDS="${VERANTO_STRESS_SECONDS_SANITIZED:-60}" \
-        ctest --output-on-failure -L "unit|stress|host|fuzz" -E "^render$")
+        ctest --output-on-failure -L "unit|stress|host|fuzz" -E "^render$") || status=1
 fi
 
 if [[ "${1:-all}" != asan ]]; then
@@ -42,6 +44,8 @@ if [[ "${1:-all}" != asan ]]; then
     mapfile -t targets < <(existing_targets build-tsan veranto-concurrency-tests)
     if ((${#targets[@]})); then
         scripts/locked-build.sh build-tsan "${targets[@]}"
-        (cd build-tsan && ctest --output-on-failure -L concurrency)
+        (cd build-tsan && ctest --output-on-failure -L concurrency) || status=1
     fi
 fi
+
+exit $status

@@ -37,8 +37,10 @@ std::vector<float> values (VerantoAudioProcessor& p)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Kept for the whole run: the framework's singletons outlive every input.
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Never shut down: libFuzzer may exit from anywhere, and the framework's shutdown must not
+    // run while objects that use it are still alive.
+    static auto* juceRuntime = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceRuntime);
     processor = new VerantoAudioProcessor();
     mirror = new VerantoAudioProcessor();
     processor->prepareToPlay (48000.0, 64);

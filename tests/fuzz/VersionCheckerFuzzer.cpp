@@ -26,7 +26,10 @@ void check (bool condition)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Never shut down: libFuzzer may exit from anywhere, and the framework's shutdown must not
+    // run while objects that use it are still alive.
+    static auto* juceRuntime = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceRuntime);
     folder = new juce::File (juce::File::getSpecialLocation (juce::File::tempDirectory)
                                  .getNonexistentChildFile ("veranto-checker-fuzz", ""));
     folder->createDirectory();
