@@ -216,11 +216,12 @@ void VerantoAudioProcessor::keepCurrentValuesForMissingParameters (juce::ValueTr
 
         // Rebuilt from scratch: hand-made XML may repeat attributes, which the value tree would
         // keep side by side and write out again.
-        double value = apvts.getRawParameterValue (ranged->paramID)->load();
+        // A good stored value is kept as it was written, so that saving again gives the same text.
+        juce::var value = apvts.getRawParameterValue (ranged->paramID)->load();
         if (element.isValid() && element.hasProperty (paramValueAttribute))
         {
-            const double stored = element.getProperty (paramValueAttribute);
-            if (std::isfinite (stored))
+            const auto& stored = element.getProperty (paramValueAttribute);
+            if (std::isfinite (static_cast<double> (stored)))
                 value = stored;
         }
 

@@ -6,20 +6,35 @@
 
 #include "pluginterfaces/base/ipluginbase.h"
 
-#include <dlfcn.h>
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
 
 namespace
 {
 using namespace Steinberg;
 
+#if JUCE_WINDOWS
+const char* const entryPointNames[] = { "GetPluginFactory", "InitDll", "ExitDll" };
+#else
+const char* const entryPointNames[] = { "GetPluginFactory", "ModuleEntry", "ModuleExit" };
+#endif
+
 juce::File moduleFile()
 {
     const juce::File bundle { VERANTO_VST3_BUNDLE };
+#if JUCE_WINDOWS
+    return bundle.getChildFile ("Contents/x86_64-win/ORU Veranto.vst3");
+#else
     return bundle.getChildFile ("Contents/x86_64-linux/ORU Veranto.so");
+#endif
 }
 
 // The four 32-bit words from which the framework builds every class ID; on Linux they are
-// stored big-endian (on Windows the first two words take COM byte order).
+// stored big-endian, on Windows in COM GUID order (the first word and both halves of the
+// second little-endian).
 std::array<uint8, 16> classIdBytes (uint32 w1, uint32 w2)
 {
     const uint32 words[] = { w1, w2, 0x56656c6d /* "Velm" */, 0x5672616e /* "Vran" */ };
@@ -27,6 +42,11 @@ std::array<uint8, 16> classIdBytes (uint32 w1, uint32 w2)
     for (int w = 0; w < 4; ++w)
         for (int b = 0; b < 4; ++b)
             bytes[(size_t) (w * 4 + b)] = (uint8) (words[w] >> (24 - 8 * b));
+#if JUCE_WINDOWS
+    std::reverse (bytes.begin(), bytes.begin() + 4);
+    std::reverse (bytes.begin() + 4, bytes.begin() + 6);
+    std::reverse (bytes.begin() + 6, bytes.begin() + 8);
+#endif
     return bytes;
 }
 
@@ -42,13 +62,23 @@ class Module
 public:
     Module()
     {
+#if JUCE_WINDOWS
+        handle = LoadLibraryW (moduleFile().getFullPathName().toWideCharPointer());
+        if (handle == nullptr)
+            return;
+        auto entry = reinterpret_cast<bool (*)()> (symbol ("InitDll"));
+        exitFn = reinterpret_cast<bool (*)()> (symbol ("ExitDll"));
+        const bool entered = entry != nullptr && entry();
+#else
         handle = dlopen (moduleFile().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             return;
         auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
         exitFn = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit"));
-        auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (handle, "GetPluginFactory"));
-        if (entry != nullptr && getFactory != nullptr && entry (handle))
+        const bool entered = entry != nullptr && entry (handle);
+#endif
+        auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (symbol ("GetPluginFactory"));
+        if (entered && getFactory != nullptr)
             factory = getFactory();
     }
 
@@ -59,10 +89,39 @@ public:
         if (exitFn != nullptr && factory != nullptr)
             exitFn();
         if (handle != nullptr)
+        {
+#if JUCE_WINDOWS
+            FreeLibrary (handle);
+#else
             dlclose (handle);
+#endif
+        }
     }
 
+    void* symbol (const char* name) const
+    {
+#if JUCE_WINDOWS
+        return reinterpret_cast<void*> (GetProcAddress (handle, name));
+#else
+        return dlsym (handle, name);
+#endif
+    }
+
+    static std::string loadError()
+    {
+#if JUCE_WINDOWS
+        return "LoadLibrary error " + std::to_string (GetLastError());
+#else
+        const char* e = dlerror();
+        return e != nullptr ? e : "";
+#endif
+    }
+
+#if JUCE_WINDOWS
+    HMODULE handle = nullptr;
+#else
     void* handle = nullptr;
+#endif
     bool (*exitFn)() = nullptr;
     IPluginFactory* factory = nullptr;
 };
@@ -71,9 +130,9 @@ public:
 TEST (Factory, ExportsTheEntryPoints)
 {
     Module m;
-    ASSERT_NE (m.handle, nullptr) << dlerror();
-    for (auto* name : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
-        EXPECT_NE (dlsym (m.handle, name), nullptr) << name;
+    ASSERT_NE (m.handle, nullptr) << Module::loadError();
+    for (auto* name : entryPointNames)
+        EXPECT_NE (m.symbol (name), nullptr) << name;
 }
 
 TEST (Factory, ClassInformation)

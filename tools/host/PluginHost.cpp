@@ -1,5 +1,18 @@
 #include "PluginHost.h"
 
+namespace
+{
+// JUCE 7 hosts on Windows take the module file itself, not the bundle folder around it.
+juce::File moduleToScan (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    if (bundle.isDirectory())
+        return bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
+#endif
+    return bundle;
+}
+} // namespace
+
 std::unique_ptr<juce::PluginDescription> PluginHost::describe (const juce::File& bundle, juce::String& error)
 {
     if (! bundle.exists())
@@ -10,7 +23,7 @@ std::unique_ptr<juce::PluginDescription> PluginHost::describe (const juce::File&
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format.findAllTypesForFile (types, moduleToScan (bundle).getFullPathName());
 
     if (types.isEmpty())
     {
