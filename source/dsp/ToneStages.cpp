@@ -217,8 +217,11 @@ void VerantoAudioProcessor::processFocoBrillo (juce::AudioBuffer<float>& buffer,
     const int channels = juce::jmin (buffer.getNumChannels(), 2);
     const int n = buffer.getNumSamples();
 
-    std::array<float, 5> newCoeffs {};
-    computeBrilloCoefficients (brilloDb, newCoeffs);
+    // The shelf design (a pow and a sin/cos pair) is only redone when BRILLO moves: brilloCoeffs
+    // always hold the design for lastBrilloDb.
+    std::array<float, 5> newCoeffs = brilloCoeffs;
+    if (brilloDb != lastBrilloDb)
+        computeBrilloCoefficients (brilloDb, newCoeffs);
 
     const bool focoIdle = isIdle (focoDb, lastFocoDb);
     const bool brilloIdle = isIdle (brilloDb, lastBrilloDb);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/LedFade.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -28,8 +30,7 @@ public:
 
 private:
     std::array<float, numLeds> ledLevels {};
-    double lastTickMs = 0.0;
-    bool hasTicked = false;
+    LedFade fade;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruGrMeter)
 };

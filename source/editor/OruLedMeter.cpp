@@ -4,7 +4,6 @@
 
 namespace
 {
-constexpr float fadeSeconds = 0.09f;
 constexpr float meterOffsetDb = 18.0f;                      // the meter reads 0 at -18 dB
 constexpr std::array<float, 5> thresholds { -20.0f, -10.0f, -6.0f, -3.0f, 0.0f };
 
@@ -25,10 +24,7 @@ constexpr std::array<LedColours, OruLedMeter::numLeds> colours { {
 
 bool OruLedMeter::updateLeds()
 {
-    const double now = clockMs();
-    const float dt = hasTicked ? (float) juce::jlimit (0.0, 0.1, (now - lastTickMs) / 1000.0) : 1.0f / 30.0f;
-    lastTickMs = now;
-    hasTicked = true;
+    const float dt = fade.elapsedSeconds (clockMs());
 
     const float v = levelDb + meterOffsetDb;
     bool changed = false;
@@ -36,15 +32,7 @@ bool OruLedMeter::updateLeds()
     for (int i = 0; i < numLeds; ++i)
     {
         const float target = i < 5 ? (v >= thresholds[(size_t) i] ? 1.0f : 0.0f) : (clip ? 1.0f : 0.0f);
-        auto& level = ledLevels[(size_t) i];
-        const float before = level;
-
-        if (target > level)
-            level = target;
-        else if (target < level)
-            level = juce::jmax (0.0f, level - dt / fadeSeconds);
-
-        changed = changed || level != before;
+        changed = LedFade::step (ledLevels[(size_t) i], target, dt) || changed;
     }
 
     return changed;
