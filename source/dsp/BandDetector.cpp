@@ -32,27 +32,5 @@ void BandDetector::reset() noexcept
     updateCounter = 0;
     reductionDb = 0.0f;
     reductionSmoother.setCurrentAndTargetValue (0.0f); // also ends any ramp in progress
-}
-
-float BandDetector::process (float x, float maxCutDb) noexcept
-{
-    meanSquare = meanSquare + (x * x - meanSquare) * rmsCoeff;
-    const float rms = std::sqrt (std::max (meanSquare, 0.0f));
-    const float level = 0.5f * rms + 0.5f * std::abs (x);
-    const float c = level > envelope ? attackCoeff : releaseCoeff;
-    envelope = envelope + (level - envelope) * c;
-
-    if (--updateCounter <= 0)
-    {
-        updateCounter = updateInterval;
-        const float levelDb = envelope > 0.0f ? std::max (20.0f * std::log10 (envelope), -100.0f) : -100.0f;
-        if (levelDb > -90.0f)
-            averageDb = averageDb + (static_cast<double> (levelDb) - averageDb) * slowCoeff;
-        const float excess = levelDb - static_cast<float> (averageDb);
-        reductionDb = excess > 0.0f ? (1.0f - 1.0f / ratio) * excess : 0.0f;
-    }
-
-    const float target = (reductionDb > 0.0f && maxCutDb > 0.0f) ? -std::min (maxCutDb, reductionDb) : 0.0f;
-    reductionSmoother.setTargetValue (target);
-    return reductionSmoother.getNextValue();
+    requestedTarget = 0.0f;
 }

@@ -2,6 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+#include <cmath>
+
 // Dynamic band detector. Compares a band's short-term level with its own long-term
 // (4 s) average in dB and asks for a cut of (1 - 1/ratio) of the excess, at most maxCutDb,
 // delivered through 5 ms linear ramps. One detection sample in, one dB value (<= 0) out.
@@ -19,13 +22,51 @@ struct BandDetector
     int updateCounter = 0;
     float reductionDb = 0.0f; // >= 0
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> reductionSmoother; // dB, <= 0
+    // The target last handed to the smoother. Handing it the same value again is a no-op (the
+    // smoother ignores targets approximately equal to its own), so the call is skipped.
+    float requestedTarget = 0.0f;
 
     static constexpr int updateInterval = 4;
 
     void prepare (double newSampleRate, float attackMs, float releaseMs, float newRatio, float rmsMs) noexcept;
 
-    // The dB change to apply to the dynamic band for this sample (<= 0).
-    float process (float x, float maxCutDb) noexcept;
+    // The dB change to apply to the dynamic band for this sample (<= 0). Inline: it runs once
+    // per sample inside its users' filter loops.
+    float process (float x, float maxCutDb) noexcept
+    {
+        meanSquare = meanSquare + (x * x - meanSquare) * rmsCoeff;
+        const float rms = std::sqrt (std::max (meanSquare, 0.0f));
+        const float level = 0.5f * rms + 0.5f * std::abs (x);
+        // Both ballistics computed, one kept: the comparison then stays off the recurrence.
+        const float rising = envelope + (level - envelope) * attackCoeff;
+        const float falling = envelope + (level - envelope) * releaseCoeff;
+        envelope = level > envelope ? rising : falling;
+
+        if (--updateCounter <= 0)
+            updateAverage();
+
+        const float target = (reductionDb > 0.0f && maxCutDb > 0.0f) ? -std::min (maxCutDb, reductionDb) : 0.0f;
+        if (! (target == requestedTarget))
+        {
+            requestedTarget = target;
+            reductionSmoother.setTargetValue (target);
+        }
+        return reductionSmoother.getNextValue();
+    }
+
+    // Every fourth call: the envelope in dB, the long-term average and the reduction.
+    void updateAverage() noexcept
+    {
+        updateCounter = updateInterval;
+        // 20 log10(e) as ln(e) · 20 / ln 10: the same value to the last place or two, and the
+        // C library's natural logarithm is several times faster than its log10.
+        constexpr float dbPerNeper = 8.685889638f; // 20 / ln 10
+        const float levelDb = envelope > 0.0f ? std::max (dbPerNeper * std::log (envelope), -100.0f) : -100.0f;
+        if (levelDb > -90.0f)
+            averageDb = averageDb + (static_cast<double> (levelDb) - averageDb) * slowCoeff;
+        const float excess = levelDb - static_cast<float> (averageDb);
+        reductionDb = excess > 0.0f ? (1.0f - 1.0f / ratio) * excess : 0.0f;
+    }
 
     // State only; coefficients untouched.
     void reset() noexcept;

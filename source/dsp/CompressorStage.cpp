@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 std::unique_ptr<juce::dsp::Oversampling<float>> CompressorStage::makeOversampler (int channels)
 {
@@ -55,6 +56,20 @@ bool CompressorStage::process (juce::AudioBuffer<float>& buffer, float amount) n
     return true;
 }
 
+namespace
+{
+// 1 - exp(-y) for the release's y = 1 / (time constant × rate), at most 1.8e-4 at any rate the
+// host can run: its Taylor series to y⁴ is exact to below 1e-12 relative there (closer than
+// 1 - exp(-y) in double, which loses digits to the cancellation), with no library call on the
+// audio thread. Larger y (absurdly low rates) go through std::exp.
+double releaseCoefficient (double y) noexcept
+{
+    if (y > 1.0e-3)
+        return 1.0 - std::exp (-y);
+    return y * (1.0 - y * (0.5 - y * (1.0 / 6.0 - y * (1.0 / 24.0))));
+}
+} // namespace
+
 float CompressorStage::processPiece (juce::AudioBuffer<float>& buffer, int channels, int start, int numSamples,
                                      float makeup, double sens) noexcept
 {
@@ -68,51 +83,57 @@ float CompressorStage::processPiece (juce::AudioBuffer<float>& buffer, int chann
     const size_t m = up.getNumSamples();
 
     float minGain = 1.0f;
+    // The rider's state in locals: members could alias the audio and be reloaded every sample.
+    double g = gain, release = releaseCoeff;
+    int counter = releaseCounter;
 
-    for (size_t i = 0; i < m; ++i)
-    {
-        float p = std::abs (x0[i]);
-        if (x1 != nullptr)
-            p = std::max (p, std::abs (x1[i]));
+    // The channel count is a compile-time flag: a test per sample costs as much as the rider.
+    const auto rideAndLimit = [&] (auto stereo) {
+        for (size_t i = 0; i < m; ++i)
+        {
+            float p = std::abs (x0[i]);
+            if constexpr (decltype (stereo)::value)
+                p = std::max (p, std::abs (x1[i]));
 
-        // Static curve, no threshold or knee.
-        const double target = 1.0 / (std::max (sens * static_cast<double> (p), 0.0) * 0.75 + 1.0);
+            // Static curve, no threshold or knee.
+            const double target = 1.0 / (std::max (sens * static_cast<double> (p), 0.0) * 0.75 + 1.0);
 
-        // Ballistics.
-        float mg;
-        if (gain > target)
-        {
-            // Attack: 1.5 ms at the oversampled rate.
-            releaseCounter = 0;
-            gain = gain + (target - gain) * attackCoeff;
-            mg = std::clamp (static_cast<float> (gain), 0.001f, 1.0f);
-        }
-        else if (gain >= 0.999999999)
-        {
-            // Rest.
-            gain = 1.0;
-            mg = 1.0f;
-        }
-        else
-        {
-            // Release: time constant 0.06 s + 4.5 s × (1 - gain), re-evaluated every 8 samples.
-            if (--releaseCounter <= 0)
+            // Ballistics, written with selects rather than branches: attack and release alternate
+            // within a waveform's cycle, so branches on them would be mispredicted constantly.
+            //   attack (gain above target): 1.5 ms at the oversampled rate, release counter to 0;
+            //   rest (gain at 1):           gain stays exactly 1;
+            //   release:                    time constant 0.06 s + 4.5 s × (1 - gain), re-evaluated
+            //                               every 8 samples and on the first sample after an attack.
+            const bool attack = g > target;
+            const bool rest = ! attack && g >= 0.999999999;
+            counter = attack ? 0 : (rest ? counter : counter - 1);
+            if (! attack && ! rest && counter <= 0)
             {
-                releaseCounter = 8;
-                releaseCoeff = 1.0 - std::exp (-1.0 / (((1.0 - gain) * 4.5 + 0.06) * oversampledRate));
+                counter = 8;
+                release = releaseCoefficient (1.0 / (((1.0 - g) * 4.5 + 0.06) * oversampledRate));
             }
-            gain = gain + (target - gain) * releaseCoeff;
-            mg = std::clamp (static_cast<float> (gain), 0.001f, 1.0f);
+            const double attacked = g + (target - g) * attackCoeff;
+            const double released = g + (target - g) * release;
+            g = attack ? attacked : (rest ? 1.0 : released);
+            const float mg = std::clamp (static_cast<float> (g), 0.001f, 1.0f);
+
+            minGain = std::min (minGain, mg);
+
+            // Make-up and the soft limiter 1.05 × T.
+            const float s = mg * makeup;
+            x0[i] = 1.05f * fastTanh (std::clamp (s * x0[i], -fastTanhClamp, fastTanhClamp));
+            if constexpr (decltype (stereo)::value)
+                x1[i] = 1.05f * fastTanh (std::clamp (s * x1[i], -fastTanhClamp, fastTanhClamp));
         }
+    };
+    if (x1 != nullptr)
+        rideAndLimit (std::true_type {});
+    else
+        rideAndLimit (std::false_type {});
 
-        minGain = std::min (minGain, mg);
-
-        // Make-up and the soft limiter 1.05 × T.
-        const float s = mg * makeup;
-        x0[i] = 1.05f * fastTanh (std::clamp (s * x0[i], -fastTanhClamp, fastTanhClamp));
-        if (x1 != nullptr)
-            x1[i] = 1.05f * fastTanh (std::clamp (s * x1[i], -fastTanhClamp, fastTanhClamp));
-    }
+    gain = g;
+    releaseCoeff = release;
+    releaseCounter = counter;
 
     oversampler->processSamplesDown (block);
     return minGain;

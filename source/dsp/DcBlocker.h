@@ -40,7 +40,22 @@ struct DcBlocker
 
     void process (float* samples, int numSamples) noexcept
     {
+        DcBlocker b = *this; // a local copy cannot alias the audio: it stays in registers
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = processSample (samples[i]);
+            samples[i] = b.processSample (samples[i]);
+        *this = b;
+    }
+
+    // Two channels side by side: their recurrences overlap.
+    static void processPair (DcBlocker& left, DcBlocker& right, float* x0, float* x1, int numSamples) noexcept
+    {
+        DcBlocker l = left, r = right;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            x0[i] = l.processSample (x0[i]);
+            x1[i] = r.processSample (x1[i]);
+        }
+        left = l;
+        right = r;
     }
 };

@@ -1,15 +1,36 @@
 #include "dsp/FilterSection.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 
 namespace
 {
 using Coefficients = juce::dsp::IIR::Coefficients<float>;
 
-void share (std::array<FilterSection::Filter, 2>& filters, const Coefficients::Ptr& coefficients)
+void assign (FilterSection::Slot& slot, const Coefficients::Ptr& coefficients)
 {
-    for (auto& f : filters)
-        f.coefficients = coefficients;
+    slot.c = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    const auto& raw = coefficients->coefficients;
+    for (int i = 0; i < std::min (raw.size(), 5); ++i)
+        slot.c[static_cast<size_t> (i)] = raw[i];
+}
+
+template <int Order>
+void run (FilterSection& section, float* x0, float* x1, int numSamples) noexcept
+{
+    FilterSection::Run r (section);
+    if (x1 != nullptr)
+    {
+        for (int j = 0; j < numSamples; ++j)
+            r.tickOrder<Order> (Float2::load (x0 + j, x1 + j)).store (x0 + j, x1 + j);
+    }
+    else
+    {
+        for (int j = 0; j < numSamples; ++j)
+            x0[j] = r.tickOrder<Order> (Float2::of (x0[j], 0.0f)).first();
+    }
+    r.finish (section, x1 != nullptr ? 2 : 1);
 }
 } // namespace
 
@@ -35,27 +56,22 @@ void FilterSection::design (double sampleRate, int newKind, float cutoffHz, int 
                           : Coefficients::makeLowPass (sampleRate, fc, q);
     };
 
-    // Slots the order does not use hold pass-through coefficients (as constructed) and never run.
-    const Coefficients::Ptr passThrough = new Coefficients (1.0f, 0.0f, 1.0f, 0.0f);
-    share (filtersA, passThrough);
-    share (filtersB, passThrough);
-    share (filtersC, passThrough);
-
+    slotA = slotB = slotC = Slot {};
     switch (order)
     {
         case 1:
-            share (filtersA, firstOrder());
+            assign (slotA, firstOrder());
             break;
         case 2:
-            share (filtersB, secondOrder (0.7071f));
+            assign (slotB, secondOrder (0.7071f));
             break;
         case 3:
-            share (filtersA, firstOrder());
-            share (filtersB, secondOrder (1.0f));
+            assign (slotA, firstOrder());
+            assign (slotB, secondOrder (1.0f));
             break;
         default:
-            share (filtersB, secondOrder (0.541196f));
-            share (filtersC, secondOrder (1.306563f));
+            assign (slotB, secondOrder (0.541196f));
+            assign (slotC, secondOrder (1.306563f));
             break;
     }
 
@@ -64,31 +80,35 @@ void FilterSection::design (double sampleRate, int newKind, float cutoffHz, int 
 
 void FilterSection::reset() noexcept
 {
-    for (auto* bank : { &filtersA, &filtersB, &filtersC })
-        for (auto& f : *bank)
-            f.reset();
+    for (auto* slot : { &slotA, &slotB, &slotC })
+        slot->s = {};
 }
 
 void FilterSection::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     const int channels = std::min ({ numChannels, buffer.getNumChannels(), 2 });
     const int samples = std::min (numSamples, buffer.getNumSamples());
-    if (samples <= 0)
+    if (channels <= 0 || samples <= 0)
         return;
 
-    // Whole blocks through each filter of the cascade in turn: the same arithmetic as running
-    // the cascade sample by sample, with the framework's order-specialised loops.
-    for (int c = 0; c < channels; ++c)
+    float* x0 = buffer.getWritePointer (0);
+    float* x1 = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+    switch (order)
     {
-        const auto ci = static_cast<size_t> (c);
-        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers() + c, 1, static_cast<size_t> (samples));
-        juce::dsp::ProcessContextReplacing<float> context (block);
-        switch (order)
-        {
-            case 1: filtersA[ci].process (context); break;
-            case 2: filtersB[ci].process (context); break;
-            case 3: filtersA[ci].process (context); filtersB[ci].process (context); break;
-            default: filtersB[ci].process (context); filtersC[ci].process (context); break;
-        }
+        case 1: run<1> (*this, x0, x1, samples); break;
+        case 2: run<2> (*this, x0, x1, samples); break;
+        case 3: run<3> (*this, x0, x1, samples); break;
+        default: run<4> (*this, x0, x1, samples); break;
     }
+}
+
+void FilterSection::Run::finish (FilterSection& section, int channels) const noexcept
+{
+    a.storeTo (section.slotA, channels);
+    b.storeTo (section.slotB, channels);
+    c.storeTo (section.slotC, channels);
+    for (auto* slot : { &section.slotA, &section.slotB, &section.slotC })
+        for (size_t ch = 0; ch < static_cast<size_t> (channels); ++ch)
+            for (auto& m : slot->s[ch])
+                juce::dsp::util::snapToZero (m);
 }

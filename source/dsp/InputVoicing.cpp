@@ -1,7 +1,11 @@
 #include "dsp/InputVoicing.h"
 
+#include "dsp/SvfEqBandPair.h"
+#include "dsp/TptBandPassPair.h"
+
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 void InputVoicing::configureLine1() noexcept
 {
@@ -76,13 +80,7 @@ void InputVoicing::prepare (double sampleRate)
     setPair (8, dynamicHz, dynamicQ, SvfEqBand::bell);
 
     for (auto& f : detectFilters)
-    {
-        f.prepare ({ sampleRate, 1, 1 });
-        f.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
-        f.setCutoffFrequency (dynamicHz);
-        f.setResonance (dynamicQ);
-        f.reset();
-    }
+        f.setup (sampleRate, dynamicHz, dynamicQ);
 
     outputGain = outputDb > -100.0f ? std::pow (10.0f, 0.05f * outputDb) : 0.0f;
 
@@ -107,46 +105,116 @@ void InputVoicing::process (juce::AudioBuffer<float>& buffer, int numChannels, i
     if (channels <= 0 || samples <= 0)
         return;
 
-    // Band-limiting runs per channel over the whole block first: each channel's filters see
-    // only their own samples, so the order of the loops does not change the result.
-    highPass.process (buffer, channels, samples);
-    lowPass.process (buffer, channels, samples);
+    float* x0 = buffer.getWritePointer (0);
+    float* x1 = channels > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    std::array<float*, 2> data { buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr };
+    // The two voicings' layouts get loops of their own, with the section orders and the stages
+    // in use fixed at compile time: tests and order switches inside the per-sample loop cost
+    // as much as the filters. Anything else takes the general loop.
+    const bool line1Layout = highPass.order == 3 && lowPass.order == 2 && hasLowShelf && ! hasBand4;
+    const bool line2Layout = highPass.order == 4 && lowPass.order == 2 && ! hasLowShelf && hasBand4;
+    const auto runLayout = [&] (auto stereo) {
+        if (line1Layout)
+            run<Layout::line1, stereo> (x0, x1, samples);
+        else if (line2Layout)
+            run<Layout::line2, stereo> (x0, x1, samples);
+        else
+            run<Layout::general, stereo> (x0, x1, samples);
+    };
+    if (x1 != nullptr)
+        runLayout (std::true_type {});
+    else
+        runLayout (std::false_type {});
+}
+
+template <InputVoicing::Layout layout, bool stereo>
+void InputVoicing::run (float* x0, float* x1, int samples) noexcept
+{
+    const int channels = stereo ? 2 : 1;
+
+    // Both channels at once through band pairs; a mono run carries silence in channel 1's lane
+    // and stores only channel 0's state back. All of it local: it cannot alias the audio.
+    FilterSection::Run hp (highPass), lp (lowPass);
+    SvfEqBandPair shelf (bands[0], bands[1]), bell2 (bands[2], bands[3]), bell3 (bands[4], bands[5]),
+        bell4 (bands[6], bands[7]), dynamic (bands[8], bands[9]);
+    TptBandPassPair detect (detectFilters);
+    auto det = detector;
+    const bool lowShelfOn = layout == Layout::line1 || (layout == Layout::general && hasLowShelf);
+    const bool band4On = layout == Layout::line2 || (layout == Layout::general && hasBand4);
+    const float shelfDb = lowShelfDb, bell2Db = band2Db, bell3Db = band3Db, bell4Db = band4Db;
+    const float maxCutDb = dynamicMaxCutDb, staticDb = dynamicStaticDb;
+    const Float2 makeup = Float2::broadcast (outputGain);
+    float cachedDb = dynamicCachedDb;
+    float cachedGain = dynamicCachedGain;
     const float channelCount = static_cast<float> (channels);
 
-    for (int j = 0; j < samples; ++j)
+    const auto load = [&] (int j) { return stereo ? Float2::load (x0 + j, x1 + j) : Float2::of (x0[j], 0.0f); };
+    const auto store = [&] (Float2 x, int j) {
+        if (stereo)
+            x.store (x0 + j, x1 + j);
+        else
+            x0[j] = x.first();
+    };
+    const auto bandLimit = [&] (Float2 x) {
+        if constexpr (layout == Layout::line1)
+            return lp.tickOrder<2> (hp.tickOrder<3> (x));
+        else if constexpr (layout == Layout::line2)
+            return lp.tickOrder<2> (hp.tickOrder<4> (x));
+        else
+            return lp.tick (hp.tick (x));
+    };
+
+    // In pieces of the scratch buffer's length: band-limiting and the static EQ stages, with the
+    // detection band-pass (the mean of the channels' outputs goes to the scratch buffer); then the
+    // detector turning it into the dynamic band's gain; then the dynamic band. The detector has a
+    // loop of its own: the library calls for its logarithm and the gain would make a filter loop
+    // save and restore its state around them.
+    for (int begin = 0; begin < samples; begin += scratchLength)
     {
-        std::array<float, 2> w {};
-        float sum = 0.0f;
+        const int end = std::min (samples, begin + scratchLength);
 
-        for (int c = 0; c < channels; ++c)
+        for (int j = begin; j < end; ++j)
         {
-            const auto ci = static_cast<size_t> (c);
-            float x = data[ci][j];
-            if (hasLowShelf)
-                x = bands[ci].tick (x, bands[ci].gainFor (lowShelfDb));
-            x = bands[2 + ci].tick (x, bands[2 + ci].gainFor (band2Db));
-            x = bands[4 + ci].tick (x, bands[4 + ci].gainFor (band3Db));
-            if (hasBand4)
-                x = bands[6 + ci].tick (x, bands[6 + ci].gainFor (band4Db));
-            w[ci] = x;
-            sum += detectFilters[ci].processSample (0, x);
+            Float2 x = bandLimit (load (j));
+            if (lowShelfOn)
+                x = shelf.tickShelf (x, shelf.gainFor (shelfDb));
+            x = bell2.tickBell (x, bell2.gainFor (bell2Db));
+            x = bell3.tickBell (x, bell3.gainFor (bell3Db));
+            if (band4On)
+                x = bell4.tickBell (x, bell4.gainFor (bell4Db));
+            store (x, j);
+
+            const Float2 e = detect.tick (x);
+            const float sum = stereo ? e.first() + e.second() : 0.0f + e.first();
+            scratch[static_cast<size_t> (j - begin)] = sum / channelCount;
         }
 
-        sum /= channelCount;
-        const float dyn = detector.process (sum, dynamicMaxCutDb);
-        const float dB = dyn + dynamicStaticDb;
-        if (! (dB == dynamicCachedDb))
+        for (size_t k = 0; k < static_cast<size_t> (end - begin); ++k)
         {
-            dynamicCachedDb = dB;
-            dynamicCachedGain = std::exp (dB * 0.115129255f);
+            const float dB = det.process (scratch[k], maxCutDb) + staticDb;
+            if (! (dB == cachedDb))
+            {
+                cachedDb = dB;
+                cachedGain = std::exp (dB * 0.115129255f);
+            }
+            scratch[k] = cachedGain;
         }
 
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto ci = static_cast<size_t> (c);
-            data[ci][j] = bands[8 + ci].tick (w[ci], dynamicCachedGain) * outputGain;
-        }
+        for (int j = begin; j < end; ++j)
+            store (dynamic.tickBell (load (j), scratch[static_cast<size_t> (j - begin)]) * makeup, j);
     }
+
+    hp.finish (highPass, channels);
+    lp.finish (lowPass, channels);
+    if (lowShelfOn)
+        shelf.storeTo (bands[0], bands[1], channels);
+    bell2.storeTo (bands[2], bands[3], channels);
+    bell3.storeTo (bands[4], bands[5], channels);
+    if (band4On)
+        bell4.storeTo (bands[6], bands[7], channels);
+    dynamic.storeTo (bands[8], bands[9], channels);
+    detect.storeTo (detectFilters, channels);
+    detector = det;
+    dynamicCachedDb = cachedDb;
+    dynamicCachedGain = cachedGain;
 }

@@ -3,9 +3,9 @@
 #include "dsp/BandDetector.h"
 #include "dsp/FilterSection.h"
 #include "dsp/SvfEqBand.h"
+#include "dsp/TptBandPass.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 
@@ -21,7 +21,7 @@ struct InputVoicing
     // Two per stage (2s for channel 0, 2s + 1 for channel 1): 0-1 low shelf, 2-3, 4-5, 6-7 bells,
     // 8-9 dynamic bell.
     std::array<SvfEqBand, 10> bands;
-    std::array<juce::dsp::StateVariableTPTFilter<float>, 2> detectFilters;
+    std::array<TptBandPass, 2> detectFilters;
     BandDetector detector;
     float lowShelfHz = 0.0f, lowShelfQ = 0.0f, lowShelfDb = 0.0f;
     float band2Hz = 0.0f, band2Q = 0.0f, band2Db = 0.0f;
@@ -40,6 +40,9 @@ struct InputVoicing
     int highPassOrder = 3;
     float lowPassHz = 10000.0f;
     int lowPassOrder = 2;
+    // Per-sample detector input, then the dynamic band's gain, for a piece of a block.
+    static constexpr int scratchLength = 256;
+    std::array<float, scratchLength> scratch {};
 
     // The settings tables of the two voicings (called once, from the processor's constructor).
     void configureLine1() noexcept;
@@ -53,4 +56,15 @@ struct InputVoicing
 
     // In place on the first min(numChannels, 2) channels; nothing when either count is <= 0.
     void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+
+private:
+    enum class Layout
+    {
+        general,
+        line1, // order-3 high-pass, order-2 low-pass, low shelf, no fourth band
+        line2  // order-4 high-pass, order-2 low-pass, no low shelf, fourth band
+    };
+
+    template <Layout layout, bool stereo>
+    void run (float* x0, float* x1, int samples) noexcept;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 void LevelMeter::prepare (double newSampleRate) noexcept
 {
@@ -30,27 +31,36 @@ void LevelMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
     float ms = meanSquare;
     int counter = clipHoldCounter;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float x0 = ch0[i];
-        float sumSq = x0 * x0;
-        float peak = std::abs (x0);
-        if (ch1 != nullptr)
+    // The channel count is a compile-time flag: a test per sample costs as much as the meter.
+    const auto measure = [&] (auto stereo) {
+        for (int i = 0; i < numSamples; ++i)
         {
-            const float x1 = ch1[i];
-            sumSq += x1 * x1;
-            peak = std::max (peak, std::abs (x1));
+            const float x0 = ch0[i];
+            float sumSq = x0 * x0;
+            float peak = std::abs (x0);
+            if constexpr (decltype (stereo)::value)
+            {
+                const float x1 = ch1[i];
+                sumSq += x1 * x1;
+                peak = std::max (peak, std::abs (x1));
+            }
+
+            // Both ballistics computed, one kept: the comparison then stays off the recurrence.
+            const float sampleMs = sumSq / channelCount;
+            const float rising = ms + (sampleMs - ms) * attackCoeff;
+            const float falling = ms + (sampleMs - ms) * releaseCoeff;
+            ms = sampleMs > ms ? rising : falling;
+
+            if (peak >= 1.0f)
+                counter = clipHoldSamples;
+            else if (counter > 0)
+                --counter;
         }
-
-        const float sampleMs = sumSq / channelCount;
-        const float c = sampleMs > ms ? attackCoeff : releaseCoeff;
-        ms = ms + (sampleMs - ms) * c;
-
-        if (peak >= 1.0f)
-            counter = clipHoldSamples;
-        else if (counter > 0)
-            --counter;
-    }
+    };
+    if (ch1 != nullptr)
+        measure (std::true_type {});
+    else
+        measure (std::false_type {});
 
     if (! std::isfinite (ms))
         ms = 0.0f;

@@ -284,8 +284,11 @@ void VerantoAudioProcessor::processSaturation (juce::AudioBuffer<float>& buffer)
 
     saturationOversampler->processSamplesDown (block);
 
-    for (int c = 0; c < channels; ++c)
-        dcBlockers[static_cast<size_t> (c)].process (buffer.getWritePointer (c), numSamples);
+    if (channels > 1)
+        DcBlocker::processPair (dcBlockers[0], dcBlockers[1], buffer.getWritePointer (0), buffer.getWritePointer (1),
+                                numSamples);
+    else
+        dcBlockers[0].process (buffer.getWritePointer (0), numSamples);
 }
 
 void VerantoAudioProcessor::runCompressor (juce::AudioBuffer<float>& buffer, float amount)
@@ -426,9 +429,7 @@ void VerantoAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
     const bool compressorPost = static_cast<int> (readRaw (compRoutingParam)) != 0;
     if (! compressorPost)
         runCompressor (buffer, amount);
-    processCuerpo (buffer, cuerpoDb);
-    processMadera (buffer, maderaDb);
-    processFocoBrillo (buffer, focoDb, focoCompDb, brilloDb, brilloCompDb);
+    processToneStages (buffer, { cuerpoDb, maderaDb, focoDb, focoCompDb, brilloDb, brilloCompDb });
     if (compressorPost)
         runCompressor (buffer, amount);
 

@@ -41,13 +41,22 @@ struct SvfEqBand
     // frequencies, 1 at high ones). At G = 1 the input passes unchanged; memories still update.
     float tick (float x, float gain) noexcept
     {
-        const float hp = (x - kPlusG * s1 - s2) * d;
-        const float bp = g * hp + s1;
-        s1 = g * hp + bp;
-        const float lp = g * bp + s2;
-        s2 = g * bp + lp;
+        float bp, lp;
+        step (x, s1, s2, g, kPlusG, d, bp, lp);
         return mode == lowShelf ? x + (gain - 1.0f) * lp
                                 : x + (gain - 1.0f) * k * bp;
+    }
+
+    // The filter core for one channel (float) or a channel pair (Float2): updates the memories
+    // and gives the band-pass and low-pass outputs.
+    template <typename T>
+    static void step (T x, T& m1, T& m2, T gc, T kgc, T dc, T& bp, T& lp) noexcept
+    {
+        const T hp = (x - kgc * m1 - m2) * dc;
+        bp = gc * hp + m1;
+        m1 = gc * hp + bp;
+        lp = gc * bp + m2;
+        m2 = gc * bp + lp;
     }
 
     // 10^(dB/20), recomputed only when dB differs from the cached value (or either is NaN).

@@ -1,8 +1,14 @@
 #include "processor/VerantoAudioProcessor.h"
 
-#include <cmath>
+#include "dsp/Float2.h"
+#include "dsp/SvfEqBandPair.h"
+#include "dsp/TptBandPassPair.h"
 
-// CUERPO, MADERA, FOCO and BRILLO: the four tone controls and their companion cuts.
+#include <cmath>
+#include <type_traits>
+
+// CUERPO, MADERA, FOCO and BRILLO: the four tone controls and their companion cuts, run in
+// this order in one pass.
 
 namespace
 {
@@ -42,6 +48,7 @@ void clearBands (std::array<SvfEqBand, 2>& bands) noexcept
 }
 
 float dbToGain (float dB) noexcept { return std::exp (dB * 0.115129255f); }
+
 } // namespace
 
 void VerantoAudioProcessor::prepareToneStages (double fs)
@@ -56,14 +63,11 @@ void VerantoAudioProcessor::prepareToneStages (double fs)
         maderaLowCompBands[c].setupWithK (fs, maderaLowCompHz, kQ092, SvfEqBand::bell);
         maderaMidCompBands[c].setupWithK (fs, maderaMidCompHz, kQ092, SvfEqBand::bell);
 
-        auto& filter = maderaDetectFilters[c];
-        filter.prepare ({ fs, static_cast<juce::uint32> (juce::jmax (1, maxBlockSize)), 1 });
-        filter.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
-        filter.setCutoffFrequency (maderaHz);
-        filter.setResonance (maderaDetectResonance);
-        filter.reset();
+        maderaDetectFilters[c].setup (fs, maderaHz, maderaDetectResonance);
     }
     maderaDetector.prepare (fs, 30.0f, 300.0f, 3.0f, 11.3f);
+    maderaBoostGains.assign (static_cast<size_t> (juce::jmax (1, maxBlockSize)), 1.0f);
+    maderaCompGains.assign (static_cast<size_t> (juce::jmax (1, maxBlockSize)), 1.0f);
     maderaPrepared = true;
 
     for (size_t c = 0; c < 2; ++c)
@@ -109,198 +113,271 @@ void VerantoAudioProcessor::computeBrilloCoefficients (float brilloDb, std::arra
     coefficients = { c[0] * inverseA0, c[1] * inverseA0, c[2] * inverseA0, c[4] * inverseA0, c[5] * inverseA0 };
 }
 
-void VerantoAudioProcessor::processCuerpo (juce::AudioBuffer<float>& buffer, float cuerpoDb)
+void VerantoAudioProcessor::processToneStages (juce::AudioBuffer<float>& buffer, const ToneValues& v)
 {
     const int channels = juce::jmin (buffer.getNumChannels(), 2);
     const int n = buffer.getNumSamples();
-    const float previous = lastCuerpoDb;
-
-    if (isIdle (cuerpoDb, previous))
-    {
-        if (cuerpoActive)
-        {
-            clearBands (cuerpoBands);
-            cuerpoActive = false;
-        }
-    }
-    else if (n > 0 && channels > 0)
-    {
-        cuerpoActive = true;
-        // Channels side by side in the inner loop: two independent filter chains overlap.
-        float* x[2] = { buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr };
-        const bool ramping = previous != cuerpoDb;
-        for (int j = 0; j < n; ++j)
-        {
-            const float dB = ramping ? interpolate (previous, cuerpoDb, j, n) : cuerpoDb;
-            for (int c = 0; c < channels; ++c)
-            {
-                auto& band = cuerpoBands[static_cast<size_t> (c)];
-                x[c][j] = band.tick (x[c][j], band.gainFor (dB));
-            }
-        }
-    }
-
-    lastCuerpoDb = cuerpoDb;
-}
-
-void VerantoAudioProcessor::processMadera (juce::AudioBuffer<float>& buffer, float maderaDb)
-{
-    const int channels = juce::jmin (buffer.getNumChannels(), 2);
-    const int n = buffer.getNumSamples();
-    if (! maderaPrepared || channels <= 0 || n <= 0)
+    if (channels <= 0 || n <= 0)
         return;
 
-    const float previous = lastMaderaDb;
+    // Per chunk, stage by stage: the idle test, the memories an idle stage clears once, the flags.
+    const bool cuerpoOn = ! isIdle (v.cuerpoDb, lastCuerpoDb);
+    if (! cuerpoOn && cuerpoActive)
+        clearBands (cuerpoBands);
+    cuerpoActive = cuerpoOn;
 
-    if (isIdle (maderaDb, previous))
+    // MADERA does nothing at all until it has been prepared.
+    const bool maderaOn = maderaPrepared && ! isIdle (v.maderaDb, lastMaderaDb);
+    if (maderaPrepared && ! maderaOn && maderaActive)
     {
-        if (maderaActive)
-        {
-            clearBands (maderaBands);
-            clearBands (maderaLowCompBands);
-            clearBands (maderaMidCompBands);
-            for (auto& f : maderaDetectFilters)
-                f.reset();
-            maderaActive = false;
-        }
-        lastMaderaDb = maderaDb;
-        return;
+        clearBands (maderaBands);
+        clearBands (maderaLowCompBands);
+        clearBands (maderaMidCompBands);
+        for (auto& f : maderaDetectFilters)
+            f.reset();
     }
+    if (maderaPrepared)
+        maderaActive = maderaOn;
 
-    maderaActive = true;
-
-    // Gains are recomputed only when their dB value changes from the previous sample's.
-    float cachedBoostDb = SvfEqBand::noCachedGainDb, boostGain = 1.0f;
-    float cachedCompDb = SvfEqBand::noCachedGainDb, compGain = 1.0f;
-
-    float* x0 = buffer.getWritePointer (0);
-    float* x1 = channels > 1 ? buffer.getWritePointer (1) : nullptr;
-
-    for (int j = 0; j < n; ++j)
-    {
-        const float t = interpolate (previous, maderaDb, j, n);
-        const float u = t > 0.0f ? t * maderaCompDbPerBoostDb : 0.0f;
-
-        // The detector listens to the 400 Hz band of the mono sum, also while cutting.
-        const float e0 = maderaDetectFilters[0].processSample (0, x0[j]);
-        const float e1 = x1 != nullptr ? maderaDetectFilters[1].processSample (0, x1[j]) : e0;
-        const float held = t > 0.0f ? maderaDetector.process ((e0 + e1) * 0.5f, t) : 0.0f;
-
-        const float boostDb = t + held;
-        if (boostDb != cachedBoostDb)
-        {
-            cachedBoostDb = boostDb;
-            boostGain = dbToGain (boostDb);
-        }
-        if (u != cachedCompDb)
-        {
-            cachedCompDb = u;
-            compGain = dbToGain (u);
-        }
-
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto ci = static_cast<size_t> (c);
-            float* x = c == 0 ? x0 : x1;
-            const float y1 = maderaBands[ci].tick (x[j], boostGain);
-            const float y2 = maderaLowCompBands[ci].tick (y1, compGain);
-            x[j] = maderaMidCompBands[ci].tick (y2, compGain);
-        }
-    }
-
-    lastMaderaDb = maderaDb;
-}
-
-void VerantoAudioProcessor::processFocoBrillo (juce::AudioBuffer<float>& buffer, float focoDb, float focoCompDb,
-                                               float brilloDb, float brilloCompDb)
-{
-    const int channels = juce::jmin (buffer.getNumChannels(), 2);
-    const int n = buffer.getNumSamples();
-
-    // The shelf design (a pow and a sin/cos pair) is only redone when BRILLO moves: brilloCoeffs
-    // always hold the design for lastBrilloDb.
-    std::array<float, 5> newCoeffs = brilloCoeffs;
-    if (brilloDb != lastBrilloDb)
-        computeBrilloCoefficients (brilloDb, newCoeffs);
-
-    const bool focoIdle = isIdle (focoDb, lastFocoDb);
-    const bool brilloIdle = isIdle (brilloDb, lastBrilloDb);
-
-    if (focoIdle && focoActive)
+    const bool focoOn = ! isIdle (v.focoDb, lastFocoDb);
+    if (! focoOn && focoActive)
     {
         clearBands (focoBands);
         clearBands (focoCompBands);
-        focoActive = false;
     }
-    if (brilloIdle && brilloActive)
+    focoActive = focoOn;
+
+    const bool brilloOn = ! isIdle (v.brilloDb, lastBrilloDb);
+    if (! brilloOn && brilloActive)
     {
         brilloZ1 = {};
         brilloZ2 = {};
         clearBands (brilloCompBands);
-        brilloActive = false;
     }
-    if (! focoIdle)
-        focoActive = true;
-    if (! brilloIdle)
-        brilloActive = true;
+    brilloActive = brilloOn;
 
-    if ((! focoIdle || ! brilloIdle) && n > 0 && channels > 0)
-    {
-        const auto& old = brilloCoeffs;
-        const bool coefficientsMove = old != newCoeffs;
-        std::array<float, 5> step {};
-        for (size_t i = 0; i < 5; ++i)
-            step[i] = (newCoeffs[i] - old[i]) / static_cast<float> (n);
+    // The shelf design (a pow and a sin/cos pair) is only redone when BRILLO moves: brilloCoeffs
+    // always hold the design for lastBrilloDb.
+    std::array<float, 5> newCoeffs = brilloCoeffs;
+    if (v.brilloDb != lastBrilloDb)
+        computeBrilloCoefficients (v.brilloDb, newCoeffs);
 
-        // A value that does not move needs no interpolation (it would give the same number).
-        const bool focoRamps = lastFocoDb != focoDb || lastFocoCompDb != focoCompDb;
-        const bool brilloCompRamps = lastBrilloCompDb != brilloCompDb;
-
-        float* samples[2] = { buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr };
-
-        // Channels side by side in the inner loop: two independent filter chains overlap.
-        for (int j = 0; j < n; ++j)
-        {
-            const float dF = focoRamps ? interpolate (lastFocoDb, focoDb, j, n) : focoDb;
-            const float dFc = focoRamps ? interpolate (lastFocoCompDb, focoCompDb, j, n) : focoCompDb;
-            const float dBc = brilloCompRamps ? interpolate (lastBrilloCompDb, brilloCompDb, j, n) : brilloCompDb;
-
-            // The shelf's coefficients ramp from last chunk's towards this chunk's: sample j
-            // uses old + j * (new - old) / n.
-            const float jf = static_cast<float> (j);
-            const float b0 = coefficientsMove ? old[0] + jf * step[0] : old[0];
-            const float b1 = coefficientsMove ? old[1] + jf * step[1] : old[1];
-            const float b2 = coefficientsMove ? old[2] + jf * step[2] : old[2];
-            const float a1 = coefficientsMove ? old[3] + jf * step[3] : old[3];
-            const float a2 = coefficientsMove ? old[4] + jf * step[4] : old[4];
-
-            for (int c = 0; c < channels; ++c)
-            {
-                const auto ci = static_cast<size_t> (c);
-                float x = samples[c][j];
-
-                if (! focoIdle)
-                {
-                    x = focoBands[ci].tick (x, focoBands[ci].gainFor (dF));
-                    x = focoCompBands[ci].tick (x, focoCompBands[ci].gainFor (dFc));
-                }
-
-                if (! brilloIdle)
-                {
-                    const float y = b0 * x + brilloZ1[ci];
-                    brilloZ1[ci] = b1 * x - a1 * y + brilloZ2[ci];
-                    brilloZ2[ci] = b2 * x - a2 * y;
-                    x = brilloCompBands[ci].tick (y, brilloCompBands[ci].gainFor (dBc));
-                }
-
-                samples[c][j] = x;
-            }
-        }
-    }
+    if (cuerpoOn || maderaOn || focoOn || brilloOn)
+        runToneStages (buffer, v, newCoeffs, cuerpoOn, maderaOn, focoOn, brilloOn);
 
     brilloCoeffs = newCoeffs;
-    lastFocoDb = focoDb;
-    lastFocoCompDb = focoCompDb;
-    lastBrilloCompDb = brilloCompDb;
-    lastBrilloDb = brilloDb;
+    lastCuerpoDb = v.cuerpoDb;
+    if (maderaPrepared)
+        lastMaderaDb = v.maderaDb;
+    lastFocoDb = v.focoDb;
+    lastFocoCompDb = v.focoCompDb;
+    lastBrilloCompDb = v.brilloCompDb;
+    lastBrilloDb = v.brilloDb;
+}
+
+// The active stages in two per-sample passes, both channels at once: a loop per stage would be
+// bound by the latency of that stage's filter recurrences, a shared loop lets them overlap.
+void VerantoAudioProcessor::runToneStages (juce::AudioBuffer<float>& buffer, const ToneValues& v,
+                                           const std::array<float, 5>& newCoeffs, bool cuerpoOn, bool maderaOn,
+                                           bool focoOn, bool brilloOn) noexcept
+{
+    const int channels = juce::jmin (buffer.getNumChannels(), 2);
+    const int n = buffer.getNumSamples();
+    float* x0 = buffer.getWritePointer (0);
+    float* x1 = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    // A value that does not move needs no interpolation (it would give the same number).
+    const bool cuerpoRamps = lastCuerpoDb != v.cuerpoDb;
+    const bool maderaRamps = lastMaderaDb != v.maderaDb;
+    const bool focoRamps = lastFocoDb != v.focoDb || lastFocoCompDb != v.focoCompDb;
+    const bool brilloCompRamps = lastBrilloCompDb != v.brilloCompDb;
+
+    // The shelf's coefficients ramp from last chunk's towards this chunk's: sample j uses
+    // old + j * (new - old) / n.
+    const auto& old = brilloCoeffs;
+    const bool coefficientsMove = old != newCoeffs;
+    std::array<float, 5> step {};
+    for (size_t i = 0; i < 5; ++i)
+        step[i] = (newCoeffs[i] - old[i]) / static_cast<float> (n);
+
+    // Local state, loaded once per chunk: it cannot alias the audio, so it stays in registers.
+    SvfEqBandPair cuerpo (cuerpoBands), boost (maderaBands), lowComp (maderaLowCompBands),
+        midComp (maderaMidCompBands), foco (focoBands), focoComp (focoCompBands), brilloComp (brilloCompBands);
+    TptBandPassPair detect (maderaDetectFilters);
+    auto detector = maderaDetector;
+    Float2 z1 = Float2::of (brilloZ1[0], brilloZ1[1]), z2 = Float2::of (brilloZ2[0], brilloZ2[1]);
+
+    // MADERA's gains are recomputed only when their dB value changes from the previous sample's.
+    float cachedBoostDb = SvfEqBand::noCachedGainDb, boostGain = 1.0f;
+    float cachedCompDb = SvfEqBand::noCachedGainDb, compGain = 1.0f;
+
+    // Loads and stores for a stereo or a mono run (channel 1's lane then carries silence).
+    const auto load = [&] (auto stereo, int j) {
+        return decltype (stereo)::value ? Float2::load (x0 + j, x1 + j) : Float2::of (x0[j], 0.0f);
+    };
+    const auto store = [&] (auto stereo, Float2 x, int j) {
+        if constexpr (decltype (stereo)::value)
+            x.store (x0 + j, x1 + j);
+        else
+            x0[j] = x.first();
+    };
+
+    // The passes below take the channel count and the stages in use as compile-time flags: a
+    // test per sample inside these loops costs as much as a filter.
+
+    // CUERPO, and the signal MADERA's detector listens to: the 400 Hz band of the mono sum
+    // (also while cutting), parked in maderaBoostGains until the detector has read it.
+    const auto detectionPass = [&] (auto stereo, auto withCuerpo, auto withMadera, int begin, int end) {
+        for (int j = begin; j < end; ++j)
+        {
+            Float2 x = load (stereo, j);
+            if constexpr (decltype (withCuerpo)::value)
+            {
+                const float dB = cuerpoRamps ? interpolate (lastCuerpoDb, v.cuerpoDb, j, n) : v.cuerpoDb;
+                x = cuerpo.tickBell (x, cuerpo.gainFor (dB));
+                store (stereo, x, j);
+            }
+            if constexpr (decltype (withMadera)::value)
+            {
+                const Float2 e = detect.tick (x);
+                const float e0 = e.first();
+                const float e1 = decltype (stereo)::value ? e.second() : e0;
+                maderaBoostGains[static_cast<size_t> (j - begin)] = (e0 + e1) * 0.5f;
+            }
+        }
+    };
+
+    // MADERA's detector and the gains of its bands, in a loop of their own: the library calls for
+    // the logarithm and the gains would make a filter loop save and restore its state around them.
+    const auto gainPass = [&] (int begin, int end) {
+        for (int j = begin; j < end; ++j)
+        {
+            const auto k = static_cast<size_t> (j - begin);
+            const float t = maderaRamps ? interpolate (lastMaderaDb, v.maderaDb, j, n) : v.maderaDb;
+            const float u = t > 0.0f ? t * maderaCompDbPerBoostDb : 0.0f;
+            const float held = t > 0.0f ? detector.process (maderaBoostGains[k], t) : 0.0f;
+
+            const float boostDb = t + held;
+            if (boostDb != cachedBoostDb)
+            {
+                cachedBoostDb = boostDb;
+                boostGain = dbToGain (boostDb);
+            }
+            if (u != cachedCompDb)
+            {
+                cachedCompDb = u;
+                compGain = dbToGain (u);
+            }
+            maderaBoostGains[k] = boostGain;
+            maderaCompGains[k] = compGain;
+        }
+    };
+
+    // MADERA's three bands.
+    const auto maderaPass = [&] (auto stereo, int begin, int end) {
+        for (int j = begin; j < end; ++j)
+        {
+            const auto k = static_cast<size_t> (j - begin);
+            const float cut = maderaCompGains[k];
+            const Float2 y = boost.tickBell (load (stereo, j), maderaBoostGains[k]);
+            store (stereo, midComp.tickBell (lowComp.tickBell (y, cut), cut), j);
+        }
+    };
+
+    // FOCO's two bands, BRILLO's shelf and companion band.
+    const auto focoBrilloPass = [&] (auto stereo, auto withFoco, auto withBrillo, int begin, int end) {
+        for (int j = begin; j < end; ++j)
+        {
+            Float2 x = load (stereo, j);
+
+            if constexpr (decltype (withFoco)::value)
+            {
+                const float dF = focoRamps ? interpolate (lastFocoDb, v.focoDb, j, n) : v.focoDb;
+                const float dFc = focoRamps ? interpolate (lastFocoCompDb, v.focoCompDb, j, n) : v.focoCompDb;
+                x = foco.tickBell (x, foco.gainFor (dF));
+                x = focoComp.tickBell (x, focoComp.gainFor (dFc));
+            }
+
+            if constexpr (decltype (withBrillo)::value)
+            {
+                const float jf = static_cast<float> (j);
+                const auto coefficient = [&] (size_t i) {
+                    return Float2::broadcast (coefficientsMove ? old[i] + jf * step[i] : old[i]);
+                };
+                const Float2 b0 = coefficient (0), b1 = coefficient (1), b2 = coefficient (2);
+                const Float2 a1 = coefficient (3), a2 = coefficient (4);
+                const Float2 y = b0 * x + z1;
+                z1 = b1 * x - a1 * y + z2;
+                z2 = b2 * x - a2 * y;
+                const float dBc =
+                    brilloCompRamps ? interpolate (lastBrilloCompDb, v.brilloCompDb, j, n) : v.brilloCompDb;
+                x = brilloComp.tickBell (y, brilloComp.gainFor (dBc));
+            }
+
+            store (stereo, x, j);
+        }
+    };
+
+    const std::true_type on;
+    const std::false_type off;
+    const auto runPasses = [&] (auto stereo) {
+        // In pieces no longer than the gain buffers (a chunk is only longer than prepared on the
+        // chain's reduced path); sample indices stay those of the whole chunk.
+        const int piece = juce::jmax (1, static_cast<int> (maderaBoostGains.size()));
+        for (int begin = 0; begin < n; begin += piece)
+        {
+            const int end = juce::jmin (n, begin + piece);
+            if (cuerpoOn && maderaOn)
+                detectionPass (stereo, on, on, begin, end);
+            else if (cuerpoOn)
+                detectionPass (stereo, on, off, begin, end);
+            else if (maderaOn)
+                detectionPass (stereo, off, on, begin, end);
+
+            if (maderaOn)
+            {
+                gainPass (begin, end);
+                maderaPass (stereo, begin, end);
+            }
+
+            if (focoOn && brilloOn)
+                focoBrilloPass (stereo, on, on, begin, end);
+            else if (focoOn)
+                focoBrilloPass (stereo, on, off, begin, end);
+            else if (brilloOn)
+                focoBrilloPass (stereo, off, on, begin, end);
+        }
+    };
+    if (x1 != nullptr)
+        runPasses (on);
+    else
+        runPasses (off);
+
+    // Back into the members, for the stages that ran (a mono run leaves channel 1's state alone).
+    if (cuerpoOn)
+        cuerpo.storeTo (cuerpoBands, channels);
+    if (maderaOn)
+    {
+        boost.storeTo (maderaBands, channels);
+        lowComp.storeTo (maderaLowCompBands, channels);
+        midComp.storeTo (maderaMidCompBands, channels);
+        detect.storeTo (maderaDetectFilters, channels);
+        maderaDetector = detector;
+    }
+    if (focoOn)
+    {
+        foco.storeTo (focoBands, channels);
+        focoComp.storeTo (focoCompBands, channels);
+    }
+    if (brilloOn)
+    {
+        brilloComp.storeTo (brilloCompBands, channels);
+        brilloZ1[0] = z1.first();
+        brilloZ2[0] = z2.first();
+        if (channels > 1)
+        {
+            brilloZ1[1] = z1.second();
+            brilloZ2[1] = z2.second();
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include "dsp/InputVoicing.h"
 #include "dsp/LevelMeter.h"
 #include "dsp/SvfEqBand.h"
+#include "dsp/TptBandPass.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -71,7 +72,6 @@ protected:
 private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     using Oversampler = juce::dsp::Oversampling<float>;
-    using DetectFilter = juce::dsp::StateVariableTPTFilter<float>;
 
     void resetDspState();
     void snapSmoothersToParameters();
@@ -87,10 +87,15 @@ private:
     void prepareToneStages (double sampleRate);
     void resetToneStages();
     void computeBrilloCoefficients (float brilloDb, std::array<float, 5>& coefficients) const;
-    void processCuerpo (juce::AudioBuffer<float>& buffer, float cuerpoDb);
-    void processMadera (juce::AudioBuffer<float>& buffer, float maderaDb);
-    void processFocoBrillo (juce::AudioBuffer<float>& buffer, float focoDb, float focoCompDb, float brilloDb,
-                            float brilloCompDb);
+    // The tone controls' values for one chunk (block-end smoother values, in dB).
+    struct ToneValues
+    {
+        float cuerpoDb, maderaDb, focoDb, focoCompDb, brilloDb, brilloCompDb;
+    };
+    void processToneStages (juce::AudioBuffer<float>& buffer, const ToneValues& values);
+    void runToneStages (juce::AudioBuffer<float>& buffer, const ToneValues& values,
+                        const std::array<float, 5>& newBrilloCoeffs, bool cuerpoOn, bool maderaOn, bool focoOn,
+                        bool brilloOn) noexcept;
 
     std::atomic<float>* bypassParam = nullptr;
     std::atomic<float>* inGainParam = nullptr;
@@ -150,7 +155,7 @@ private:
     std::array<SvfEqBand, 2> maderaBands;
     std::array<SvfEqBand, 2> maderaLowCompBands;
     std::array<SvfEqBand, 2> maderaMidCompBands;
-    std::array<DetectFilter, 2> maderaDetectFilters;
+    std::array<TptBandPass, 2> maderaDetectFilters;
     BandDetector maderaDetector;
     std::array<SvfEqBand, 2> focoBands;
     std::array<SvfEqBand, 2> focoCompBands;
@@ -165,6 +170,8 @@ private:
     float lastOutGain = 1.0f;
 
     std::array<SvfEqBand, 2> brilloCompBands;
+    // MADERA's per-sample boost and companion-cut gains, from its detection pass (maxBlockSize each).
+    std::vector<float> maderaBoostGains, maderaCompGains;
 
     CompressorStage compressor;
 
