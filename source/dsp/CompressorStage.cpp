@@ -56,19 +56,12 @@ bool CompressorStage::process (juce::AudioBuffer<float>& buffer, float amount) n
     return true;
 }
 
-namespace
-{
-// 1 - exp(-y) for the release's y = 1 / (time constant × rate), at most 1.8e-4 at any rate the
-// host can run: its Taylor series to y⁴ is exact to below 1e-12 relative there (closer than
-// 1 - exp(-y) in double, which loses digits to the cancellation), with no library call on the
-// audio thread. Larger y (absurdly low rates) go through std::exp.
-double releaseCoefficient (double y) noexcept
+double CompressorStage::releaseCoefficient (double y) noexcept
 {
     if (y > 1.0e-3)
         return 1.0 - std::exp (-y);
     return y * (1.0 - y * (0.5 - y * (1.0 / 6.0 - y * (1.0 / 24.0))));
 }
-} // namespace
 
 float CompressorStage::processPiece (juce::AudioBuffer<float>& buffer, int channels, int start, int numSamples,
                                      float makeup, double sens) noexcept

@@ -49,6 +49,13 @@ struct CompressorStage
     float processPiece (juce::AudioBuffer<float>& buffer, int channels, int start, int numSamples,
                         float makeup, double sens) noexcept;
 
+    // 1 - exp(-y), the release's one-pole coefficient for y = 1 / (time constant × oversampled
+    // rate). The release's y is at most 1.8e-4 at any rate a host runs (0.06 s at 2 × 48 kHz
+    // gives 1.7e-4; higher rates give less): there the Taylor series to y⁴ is exact to below
+    // 1e-12 relative, closer than 1 - exp(-y) in double, which loses digits to the cancellation,
+    // and needs no library call on the audio thread. Larger y use std::exp.
+    static double releaseCoefficient (double y) noexcept;
+
     // The oversampler's fractional latency in base-rate samples (0 before preparation).
     float getLatencyInSamples() const noexcept
     {

@@ -258,3 +258,18 @@ TEST (CompressorStage, StereoLinked)
     const double makeup = 0.95 * std::pow (10.0, 7.0 / 20.0);
     EXPECT_NEAR (toDb (gains[0]), toDb (1.05 * expectedRider * makeup), 0.3);
 }
+
+// The release coefficient 1 - exp(-y) against a long-double reference, from the slowest release
+// at 384 kHz (y ≈ 2.9e-7) through the fastest at 8 kHz (y ≈ 1e-3) and beyond, where std::exp takes over.
+TEST (CompressorStage, ReleaseCoefficientIsOneMinusExp)
+{
+    for (double timeConstant : { 4.56, 2.0, 0.5, 0.06 })
+        for (double rate : { 16000.0, 88200.0, 96000.0, 384000.0, 768000.0 })
+        {
+            const double y = 1.0 / (timeConstant * rate);
+            const long double exact = -std::expm1 (-static_cast<long double> (y));
+            EXPECT_NEAR (CompressorStage::releaseCoefficient (y), static_cast<double> (exact), 1.0e-12 * y)
+                << timeConstant << " s at " << rate;
+        }
+    EXPECT_DOUBLE_EQ (CompressorStage::releaseCoefficient (0.5), 1.0 - std::exp (-0.5));
+}

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
 #include <random>
+#include <vector>
 
 using namespace dsptest;
 
@@ -203,4 +207,69 @@ TEST (FilterSection, UnusedOrdersBehaveAsFour)
     other.process (b, 1, 256);
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ (a.getSample (0, i), b.getSample (0, i));
+}
+
+// The section runs the framework's transposed direct form II itself (per sample, both channels
+// at once). Against juce::dsp::IIR::Filter cascades with the same coefficients, run a block at a
+// time as the framework does, the output must agree bit for bit: block sizes that do not divide
+// the signal, a mono block in between (channel 1 untouched), and quiet passages where the
+// framework's end-of-block snap to zero acts.
+TEST (FilterSection, MatchesTheFrameworkFilterBitForBit)
+{
+    using Filter = juce::dsp::IIR::Filter<float>;
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    constexpr double fs = 48000.0;
+
+    for (const auto& sc : sectionCases)
+    {
+        FilterSection section;
+        section.design (fs, sc.kind, sc.cutoff, sc.order);
+
+        // The reference cascade, one per channel.
+        const bool hp = sc.kind == FilterSection::highPass;
+        const auto first = hp ? Coefficients::makeFirstOrderHighPass (fs, sc.cutoff)
+                              : Coefficients::makeFirstOrderLowPass (fs, sc.cutoff);
+        const auto second = [&] (float q) {
+            return hp ? Coefficients::makeHighPass (fs, sc.cutoff, q) : Coefficients::makeLowPass (fs, sc.cutoff, q);
+        };
+        std::vector<Coefficients::Ptr> cascade;
+        switch (sc.order)
+        {
+            case 1: cascade = { first }; break;
+            case 2: cascade = { second (0.7071f) }; break;
+            case 3: cascade = { first, second (1.0f) }; break;
+            default: cascade = { second (0.541196f), second (1.306563f) }; break;
+        }
+        std::array<std::vector<Filter>, 2> reference;
+        for (auto& channel : reference)
+            for (const auto& c : cascade)
+                channel.emplace_back (c);
+
+        std::mt19937 rng (7);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        int block = 0;
+        for (int size : { 1, 37, 256, 511, 64, 300 })
+        {
+            const int channels = block++ == 3 ? 1 : 2;
+            juce::AudioBuffer<float> ours (channels, size), theirs (channels, size);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < size; ++i)
+                    ours.setSample (c, i, size == 300 ? 1.0e-9f * noise (rng) : noise (rng)); // last: near the snap
+            theirs.makeCopyOf (ours);
+
+            section.process (ours, channels, size);
+            for (int c = 0; c < channels; ++c)
+            {
+                float* x = theirs.getWritePointer (c);
+                juce::dsp::AudioBlock<float> one (&x, 1, static_cast<size_t> (size));
+                for (auto& f : reference[static_cast<size_t> (c)])
+                    f.process (juce::dsp::ProcessContextReplacing<float> (one));
+            }
+
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < size; ++i)
+                    ASSERT_EQ (ours.getSample (c, i), theirs.getSample (c, i))
+                        << sc.name << ", block of " << size << ", channel " << c << ", sample " << i;
+        }
+    }
 }

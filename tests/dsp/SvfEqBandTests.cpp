@@ -1,5 +1,6 @@
 #include "DspTestHelpers.h"
 #include "dsp/SvfEqBand.h"
+#include "dsp/SvfEqBandPair.h"
 
 #include <gtest/gtest.h>
 
@@ -170,4 +171,42 @@ TEST (SvfEqBand, GainForCaches)
     b.cachedGain = 5.0f;
     EXPECT_TRUE (std::isnan (b.gainFor (nan)));
     EXPECT_NEAR (b.gainFor (-6.0f), 0.5011872, 1.0e-6);
+}
+
+// A pair runs channel 0's and channel 1's bands as one: each lane must give exactly what the band
+// gives on its own, for bells and shelves and for a gain that moves every sample; a mono run
+// stores channel 0 back and leaves channel 1's band as it was.
+TEST (SvfEqBand, PairMatchesTheTwoBandsBitForBit)
+{
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+    for (int mode : { SvfEqBand::bell, SvfEqBand::lowShelf })
+    {
+        auto single = makePair (44100.0, 350.0f, 0.7f, mode);
+        auto paired = single;
+        single[1].s1 = paired[1].s1 = 0.25f; // the channels start from different states
+
+        for (int channels : { 2, 1, 2 })
+        {
+            SvfEqBandPair pair (paired);
+            for (int i = 0; i < 500; ++i)
+            {
+                const float gain = 0.5f + 0.003f * static_cast<float> (i); // moves every sample
+                const float left = noise (rng), right = noise (rng);
+                const Float2 y = pair.tick (Float2::of (left, channels > 1 ? right : 0.0f), gain);
+                ASSERT_EQ (y.first(), single[0].tick (left, gain)) << mode << " " << channels << " " << i;
+                if (channels > 1)
+                {
+                    ASSERT_EQ (y.second(), single[1].tick (right, gain)) << mode << " " << i;
+                }
+            }
+            pair.storeTo (paired, channels);
+            for (size_t c = 0; c < 2; ++c)
+            {
+                EXPECT_EQ (paired[c].s1, single[c].s1) << mode << " " << channels << " " << c;
+                EXPECT_EQ (paired[c].s2, single[c].s2) << mode << " " << channels << " " << c;
+            }
+        }
+    }
 }
