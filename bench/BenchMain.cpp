@@ -1,8 +1,14 @@
 // Runs every benchmark, then prints each chain case against the floor (the two oversamplers
-// with only the waveshapers between), from the medians of the repetitions.
+// with only the waveshapers between). The repetitions of all cases run interleaved in random
+// order, and each case counts with its fastest repetition: on a shared machine other load only
+// ever adds time, so the fastest run is the one it disturbed least, and floor and chain are
+// measured under the same conditions.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <map>
 #include <string>
 
@@ -11,21 +17,28 @@ namespace
 class CollectingReporter : public benchmark::ConsoleReporter
 {
 public:
-    std::map<std::string, double> cpuSecondsPerSample; // "Name/block" -> median CPU time per sample
+    std::map<std::string, double> cpuSecondsPerSample; // "Name/block" -> fastest CPU time per sample
 
     void ReportRuns (const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns (runs);
+        // The console shows single runs and the aggregates of repeated ones.
+        std::vector<Run> shown;
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1)
+                shown.push_back (run);
+        if (! shown.empty())
+            ConsoleReporter::ReportRuns (shown);
+
         for (const auto& run : runs)
         {
-            if (run.aggregate_name != "median" && run.run_type != Run::RT_Iteration)
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
                 continue;
-            const auto it = run.counters.find ("items_per_second");
-            if (it == run.counters.end() || it->second.value <= 0.0)
-                continue;
-            auto name = run.run_name.function_name + "/" + run.run_name.args;
-            if (run.aggregate_name == "median" || cpuSecondsPerSample.count (name) == 0)
-                cpuSecondsPerSample[name] = 1.0 / it->second.value;
+            const double samples = static_cast<double> (run.iterations) * std::stod (run.run_name.args);
+            const double perSample = run.cpu_accumulated_time / samples;
+            const auto name = run.run_name.function_name + "/" + run.run_name.args;
+            const auto it = cpuSecondsPerSample.find (name);
+            if (it == cpuSecondsPerSample.end() || perSample < it->second)
+                cpuSecondsPerSample[name] = perSample;
         }
     }
 };
@@ -33,7 +46,13 @@ public:
 
 int main (int argc, char** argv)
 {
-    benchmark::Initialize (&argc, argv);
+    // Interleaved repetitions unless the command line says otherwise.
+    std::vector<char*> args (argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of (args.begin(), args.end(), [] (const char* a) { return std::strstr (a, "random_interleaving") != nullptr; }))
+        args.insert (args.begin() + 1, interleave.data());
+    int count = static_cast<int> (args.size());
+    benchmark::Initialize (&count, args.data());
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 

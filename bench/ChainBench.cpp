@@ -96,6 +96,6 @@ void ChainEngaged (benchmark::State& s) { runChain (s, Settings::engaged); }
 void ChainAutomated (benchmark::State& s) { runChain (s, Settings::automated); }
 } // namespace
 
-BENCHMARK (ChainDefaults)->Arg (64)->Arg (512)->Repetitions (5)->ReportAggregatesOnly (true);
-BENCHMARK (ChainEngaged)->Arg (64)->Arg (512)->Repetitions (5)->ReportAggregatesOnly (true);
-BENCHMARK (ChainAutomated)->Arg (64)->Arg (512)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (ChainDefaults)->Arg (64)->Arg (512)->Repetitions (7);
+BENCHMARK (ChainEngaged)->Arg (64)->Arg (512)->Repetitions (7);
+BENCHMARK (ChainAutomated)->Arg (64)->Arg (512)->Repetitions (7);

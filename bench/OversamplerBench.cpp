@@ -112,5 +112,5 @@ void Floor (benchmark::State& state)
 
 BENCHMARK (Saturation4x)->Arg (64)->Arg (512);
 BENCHMARK (Compressor2x)->Arg (64)->Arg (512);
-BENCHMARK (Floor)->Arg (64)->Arg (512)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (Floor)->Arg (64)->Arg (512)->Repetitions (7);
 
