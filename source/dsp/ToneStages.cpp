@@ -49,6 +49,18 @@ void clearBands (std::array<SvfEqBand, 2>& bands) noexcept
 
 float dbToGain (float dB) noexcept { return std::exp (dB * 0.115129255f); }
 
+// Calls pass with two on/off choices as compile-time constants; nothing when both are off.
+template <typename Pass>
+void withFlags (bool first, bool second, Pass&& pass)
+{
+    if (first && second)
+        pass (std::true_type {}, std::true_type {});
+    else if (first)
+        pass (std::true_type {}, std::false_type {});
+    else if (second)
+        pass (std::false_type {}, std::true_type {});
+}
+
 } // namespace
 
 void VerantoAudioProcessor::prepareToneStages (double fs)
@@ -175,8 +187,9 @@ void VerantoAudioProcessor::processToneStages (juce::AudioBuffer<float>& buffer,
     lastBrilloDb = v.brilloDb;
 }
 
-// The active stages in two per-sample passes, both channels at once: a loop per stage would be
-// bound by the latency of that stage's filter recurrences, a shared loop lets them overlap.
+// The active stages, both channels at once, in per-sample passes of a few filters each: a pass
+// per filter is bound by the latency of its own recurrence, and one pass through the whole
+// cascade by the time a sample takes to cross it (more than the processor keeps in flight).
 void VerantoAudioProcessor::runToneStages (juce::AudioBuffer<float>& buffer, const ToneValues& v,
                                            const std::array<float, 5>& newCoeffs, bool cuerpoOn, bool maderaOn,
                                            bool focoOn, bool brilloOn) noexcept
@@ -318,8 +331,6 @@ void VerantoAudioProcessor::runToneStages (juce::AudioBuffer<float>& buffer, con
         }
     };
 
-    const std::true_type on;
-    const std::false_type off;
     const auto runPasses = [&] (auto stereo) {
         // In pieces no longer than the gain buffers (a chunk is only longer than prepared on the
         // chain's reduced path); sample indices stay those of the whole chunk.
@@ -327,12 +338,7 @@ void VerantoAudioProcessor::runToneStages (juce::AudioBuffer<float>& buffer, con
         for (int begin = 0; begin < n; begin += piece)
         {
             const int end = juce::jmin (n, begin + piece);
-            if (cuerpoOn && maderaOn)
-                detectionPass (stereo, on, on, begin, end);
-            else if (cuerpoOn)
-                detectionPass (stereo, on, off, begin, end);
-            else if (maderaOn)
-                detectionPass (stereo, off, on, begin, end);
+            withFlags (cuerpoOn, maderaOn, [&] (auto c, auto m) { detectionPass (stereo, c, m, begin, end); });
 
             if (maderaOn)
             {
@@ -340,18 +346,13 @@ void VerantoAudioProcessor::runToneStages (juce::AudioBuffer<float>& buffer, con
                 maderaPass (stereo, begin, end);
             }
 
-            if (focoOn && brilloOn)
-                focoBrilloPass (stereo, on, on, begin, end);
-            else if (focoOn)
-                focoBrilloPass (stereo, on, off, begin, end);
-            else if (brilloOn)
-                focoBrilloPass (stereo, off, on, begin, end);
+            withFlags (focoOn, brilloOn, [&] (auto f, auto b) { focoBrilloPass (stereo, f, b, begin, end); });
         }
     };
     if (x1 != nullptr)
-        runPasses (on);
+        runPasses (std::true_type {});
     else
-        runPasses (off);
+        runPasses (std::false_type {});
 
     // Back into the members, for the stages that ran (a mono run leaves channel 1's state alone).
     if (cuerpoOn)

@@ -190,8 +190,9 @@ bool VerantoAudioProcessor::hasValidUtf8Text (const void* data, int sizeInBytes)
 // Every parameter ends up with exactly one element holding a finite value. A parameter whose
 // element is missing, or whose value is not a finite number, keeps its current value (the
 // framework would otherwise reset it to its default, or install NaN, which would silence the
-// chain for good). Of several elements for one parameter the framework applies the last, so
-// the others are dropped: they would be saved again with stale values.
+// chain for good). Of several elements for one parameter (of any tag: the framework goes by the
+// id alone) the framework applies the last, so the others are dropped: they would be saved again
+// with stale values.
 void VerantoAudioProcessor::keepCurrentValuesForMissingParameters (juce::ValueTree& tree) const
 {
     const juce::Identifier idProperty { "id" };
@@ -206,7 +207,8 @@ void VerantoAudioProcessor::keepCurrentValuesForMissingParameters (juce::ValueTr
         for (int i = tree.getNumChildren(); --i >= 0;)
         {
             auto child = tree.getChild (i);
-            if (! child.hasType (paramElement) || child.getProperty (idProperty).toString() != ranged->paramID)
+            // The framework takes any child with the parameter's id, whatever its tag.
+            if (child.getProperty (idProperty).toString() != ranged->paramID)
                 continue;
             if (element.isValid())
                 tree.removeChild (i, nullptr);

@@ -191,9 +191,12 @@ TEST (State, DuplicateElementsLastOneWinsAndSavesOnce)
 {
     VerantoAudioProcessor p;
     auto block = blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"2\"/><PARAM id=\"CUERPO\" value=\"5\"/>"
-                                "<PARAM id=\"FOCO\" value=\"1\" id=\"MADERA\" value=\"3\"/></PARAMETERS>");
+                                "<PARAM id=\"FOCO\" value=\"1\" id=\"MADERA\" value=\"3\"/>"
+                                // The framework goes by the (first) id alone, whatever the tag.
+                                "<PA.AM id=\"BRILLO\" id=\"BYPASS\" value=\"4\"/></PARAMETERS>");
     p.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FLOAT_EQ (raw (p, "CUERPO"), 5.0f);
+    EXPECT_FLOAT_EQ (raw (p, "BRILLO"), 4.0f);
 
     // What was restored saves as one element per parameter and restores to the same values.
     auto saved = save (p);
