@@ -114,12 +114,13 @@ void InputVoicing::process (juce::AudioBuffer<float>& buffer, int numChannels, i
     const bool line1Layout = highPass.order == 3 && lowPass.order == 2 && hasLowShelf && ! hasBand4;
     const bool line2Layout = highPass.order == 4 && lowPass.order == 2 && ! hasLowShelf && hasBand4;
     const auto runLayout = [&] (auto stereo) {
+        constexpr bool both = decltype (stereo)::value;
         if (line1Layout)
-            run<Layout::line1, stereo> (x0, x1, samples);
+            run<Layout::line1, both> (x0, x1, samples);
         else if (line2Layout)
-            run<Layout::line2, stereo> (x0, x1, samples);
+            run<Layout::line2, both> (x0, x1, samples);
         else
-            run<Layout::general, stereo> (x0, x1, samples);
+            run<Layout::general, both> (x0, x1, samples);
     };
     if (x1 != nullptr)
         runLayout (std::true_type {});

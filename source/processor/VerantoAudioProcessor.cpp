@@ -157,7 +157,7 @@ void VerantoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (! tree.isValid())
         return;
 
-    keepCurrentValuesForMissingParameters (tree);
+    normaliseRestoredState (tree);
 
     if (tree.hasProperty (editorWidthProperty))
     {
@@ -171,8 +171,11 @@ void VerantoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     apvts.replaceState (tree);
 }
 
-// Our own blocks always hold valid UTF-8. The framework's XML reader can read past the end of
-// text that is not (a truncated multi-byte character), so such a block is refused before parsing.
+// Our own blocks always hold valid UTF-8, with at most one processing instruction: the XML
+// declaration at the very start. The framework's XML reader can read past the end of text that is
+// not valid UTF-8 (a truncated multi-byte character), and can loop forever on a processing
+// instruction further into malformed text (found by the state fuzzer; it would freeze the host),
+// so such blocks are refused before parsing.
 bool VerantoAudioProcessor::hasValidUtf8Text (const void* data, int sizeInBytes)
 {
     constexpr int headerBytes = 8; // magic and length
@@ -184,18 +187,44 @@ bool VerantoAudioProcessor::hasValidUtf8Text (const void* data, int sizeInBytes)
     if (declaredLength <= 0)
         return true;
 
-    return juce::CharPointer_UTF8::isValidString (bytes + headerBytes, juce::jmin (declaredLength, sizeInBytes - headerBytes));
+    const auto* text = bytes + headerBytes;
+    const int length = juce::jmin (declaredLength, sizeInBytes - headerBytes);
+    if (! juce::CharPointer_UTF8::isValidString (text, length))
+        return false;
+
+    for (int i = 1; i + 1 < length && text[i] != 0; ++i)
+        if (text[i] == '<' && text[i + 1] == '?')
+            return false;
+    return true;
 }
 
-// Every parameter ends up with exactly one element holding a finite value. A parameter whose
-// element is missing, or whose value is not a finite number, keeps its current value (the
-// framework would otherwise reset it to its default, or install NaN, which would silence the
-// chain for good). Of several elements for one parameter (of any tag: the framework goes by the
-// id alone) the framework applies the last, so the others are dropped: they would be saved again
-// with stale values.
-void VerantoAudioProcessor::keepCurrentValuesForMissingParameters (juce::ValueTree& tree) const
+// Makes what is restored exactly what will be saved and read back. Every parameter ends up with
+// exactly one element holding a finite value. A parameter whose element is missing, or whose
+// value is not a finite number, keeps its current value (the framework would otherwise reset it
+// to its default, or install NaN, which would silence the chain for good). Of several elements
+// for one parameter (of any tag: the framework goes by the first id alone) the framework applies
+// the last, so the others are dropped: they would be saved again with stale values. Everything
+// else goes too, and attributes repeated on the root keep their first value: the framework
+// would ignore or read the first of them now, but write them out again, and when that text is
+// read back repeated attributes collapse to their last value.
+void VerantoAudioProcessor::normaliseRestoredState (juce::ValueTree& tree) const
 {
     const juce::Identifier idProperty { "id" };
+    juce::Array<juce::ValueTree> parameterElements;
+
+    juce::NamedValueSet firstOfEach;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        if (! firstOfEach.contains (name))
+            firstOfEach.set (name, tree.getProperty (name)); // the first of repeated ones
+    }
+    if (firstOfEach.size() != tree.getNumProperties())
+    {
+        tree.removeAllProperties (nullptr);
+        for (const auto& property : firstOfEach)
+            tree.setProperty (property.name, property.value, nullptr);
+    }
 
     for (auto* param : getParameters())
     {
@@ -241,7 +270,12 @@ void VerantoAudioProcessor::keepCurrentValuesForMissingParameters (juce::ValueTr
         {
             tree.appendChild (clean, nullptr);
         }
+        parameterElements.add (clean);
     }
+
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (! parameterElements.contains (tree.getChild (i)))
+            tree.removeChild (i, nullptr);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -213,6 +213,31 @@ TEST (State, DuplicateElementsLastOneWinsAndSavesOnce)
     EXPECT_EQ (snapshot (again), snapshot (p));
 }
 
+// Repeated attributes collapse to their last value when saved text is read back, so what the
+// framework reads now (the first) must be all that is saved: repeated root attributes keep their
+// first value and elements for no parameter are dropped (found by the state fuzzer: a foreign
+// element whose second id named BYPASS came back as BYPASS's element).
+TEST (State, RepeatedAttributesAndForeignElementsComeBackUnchanged)
+{
+    VerantoAudioProcessor p;
+    auto block = blockFromText ("<PARAMETERS editorWidth=\"700\" editorWidth=\"900\"><PARAM id=\"BYPASS\" value=\"0\"/>"
+                                "<PA.AM id=\"BRHLLO\" id=\"BYPASS\" value=\"1\"/><OTHER/></PARAMETERS>");
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (p.editorWidth.load(), 700);
+    EXPECT_FLOAT_EQ (raw (p, "BYPASS"), 0.0f);
+
+    auto saved = save (p);
+    auto xml = juce::parseXML (juce::String::fromUTF8 ((const char*) saved.getData() + 8, (int) saved.getSize() - 9));
+    ASSERT_NE (xml, nullptr);
+    for (auto* child : xml->getChildIterator())
+        EXPECT_TRUE (child->hasTagName ("PARAM")) << child->getTagName();
+
+    VerantoAudioProcessor again;
+    again.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (snapshot (again), snapshot (p));
+    EXPECT_EQ (again.editorWidth.load(), 700);
+}
+
 TEST (State, MalformedBlocksChangeNothing)
 {
     const auto valid = blockFromText (stateXml (1200, { { "CUERPO", 9.0f } }));
@@ -235,6 +260,8 @@ TEST (State, MalformedBlocksChangeNothing)
         { "not XML", blockFromText ("this is not xml <<<") },
         { "other root", blockFromText ("<SOMETHING editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\"/></SOMETHING>") },
         { "text ending inside a UTF-8 character", rawBlock ("<PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"\xe2") },
+        // The framework's reader can loop forever on some of these; ours never write one.
+        { "processing instruction after the start", rawBlock ("<?xml version=\"1.0\"?><PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\"/><?x?></PARAMETERS>") },
         { "bytes that are not UTF-8", rawBlock ("<PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\xff\xfe\"/></PARAMETERS>") },
     };
 
