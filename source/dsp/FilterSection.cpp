@@ -16,21 +16,25 @@ void assign (FilterSection::Slot& slot, const Coefficients::Ptr& coefficients)
         slot.c[static_cast<size_t> (i)] = raw[i];
 }
 
-template <int Order>
+template <int Order, bool stereo>
 void run (FilterSection& section, float* x0, float* x1, int numSamples) noexcept
 {
     FilterSection::Run r (section);
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const Float2 y = r.tickOrder<Order> (Float2::loadFrame<stereo> (x0, x1, j));
+        y.storeFrame<stereo> (x0, x1, j);
+    }
+    r.finish (section, stereo ? 2 : 1);
+}
+
+template <int Order>
+void run (FilterSection& section, float* x0, float* x1, int numSamples) noexcept
+{
     if (x1 != nullptr)
-    {
-        for (int j = 0; j < numSamples; ++j)
-            r.tickOrder<Order> (Float2::load (x0 + j, x1 + j)).store (x0 + j, x1 + j);
-    }
+        run<Order, true> (section, x0, x1, numSamples);
     else
-    {
-        for (int j = 0; j < numSamples; ++j)
-            x0[j] = r.tickOrder<Order> (Float2::of (x0[j], 0.0f)).first();
-    }
-    r.finish (section, x1 != nullptr ? 2 : 1);
+        run<Order, false> (section, x0, x1, numSamples);
 }
 } // namespace
 

@@ -61,4 +61,24 @@ struct Float2
         *a = first();
         *b = second();
     }
+
+    // Sample j of two channels, or of channel 0 alone with silence in the second lane.
+    template <bool stereo>
+    static Float2 loadFrame (const float* x0, const float* x1, int j) noexcept
+    {
+        if constexpr (stereo)
+            return load (x0 + j, x1 + j);
+        else
+            return of (x0[j], 0.0f);
+    }
+
+    // Back into sample j of two channels, or of channel 0 alone.
+    template <bool stereo>
+    void storeFrame (float* x0, float* x1, int j) const noexcept
+    {
+        if constexpr (stereo)
+            store (x0 + j, x1 + j);
+        else
+            x0[j] = first();
+    }
 };

@@ -149,13 +149,8 @@ void InputVoicing::run (float* x0, float* x1, int samples) noexcept
     float cachedGain = dynamicCachedGain;
     const float channelCount = static_cast<float> (channels);
 
-    const auto load = [&] (int j) { return stereo ? Float2::load (x0 + j, x1 + j) : Float2::of (x0[j], 0.0f); };
-    const auto store = [&] (Float2 x, int j) {
-        if (stereo)
-            x.store (x0 + j, x1 + j);
-        else
-            x0[j] = x.first();
-    };
+    const auto load = [&] (int j) { return Float2::loadFrame<stereo> (x0, x1, j); };
+    const auto store = [&] (Float2 x, int j) { x.storeFrame<stereo> (x0, x1, j); };
     const auto bandLimit = [&] (Float2 x) {
         if constexpr (layout == Layout::line1)
             return lp.tickOrder<2> (hp.tickOrder<3> (x));

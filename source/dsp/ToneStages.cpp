@@ -8,7 +8,7 @@
 #include <type_traits>
 
 // CUERPO, MADERA, FOCO and BRILLO: the four tone controls and their companion cuts, run in
-// this order in one pass.
+// this order.
 
 namespace
 {
@@ -225,15 +225,8 @@ void VerantoAudioProcessor::runToneStages (juce::AudioBuffer<float>& buffer, con
     float cachedCompDb = SvfEqBand::noCachedGainDb, compGain = 1.0f;
 
     // Loads and stores for a stereo or a mono run (channel 1's lane then carries silence).
-    const auto load = [&] (auto stereo, int j) {
-        return decltype (stereo)::value ? Float2::load (x0 + j, x1 + j) : Float2::of (x0[j], 0.0f);
-    };
-    const auto store = [&] (auto stereo, Float2 x, int j) {
-        if constexpr (decltype (stereo)::value)
-            x.store (x0 + j, x1 + j);
-        else
-            x0[j] = x.first();
-    };
+    const auto load = [&] (auto stereo, int j) { return Float2::loadFrame<decltype (stereo)::value> (x0, x1, j); };
+    const auto store = [&] (auto stereo, Float2 x, int j) { x.storeFrame<decltype (stereo)::value> (x0, x1, j); };
 
     // The passes below take the channel count and the stages in use as compile-time flags: a
     // test per sample inside these loops costs as much as a filter.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/SvfEqBand.h"
+
 #include <cmath>
 
 // The band-pass output of a topology-preserving-transform state-variable filter, for the
@@ -30,16 +32,14 @@ struct TptBandPass
 
     float tick (float x) noexcept { return step (x, s1, s2, g, g + r2, h); }
 
-    // The filter core for one channel (float) or a channel pair (Float2); gives the band-pass
-    // output. gr2 is g + R2.
+    // For one channel (float) or a channel pair (Float2); gives the band-pass output. gr2 is
+    // g + R2. The framework's TPT update is the EQ band's core with k + g = g + R2 and d = h
+    // (the same products and sums, operands in another order), so that core serves both.
     template <typename T>
     static T step (T x, T& m1, T& m2, T gc, T gr2, T hc) noexcept
     {
-        const T hp = hc * (x - m1 * gr2 - m2);
-        const T bp = hp * gc + m1;
-        m1 = hp * gc + bp;
-        const T lp = bp * gc + m2;
-        m2 = bp * gc + lp;
+        T bp, lp;
+        SvfEqBand::step (x, m1, m2, gc, gr2, hc, bp, lp);
         return bp;
     }
 };

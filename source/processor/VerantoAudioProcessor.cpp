@@ -146,7 +146,7 @@ void VerantoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    if (! hasValidUtf8Text (data, sizeInBytes))
+    if (! isReadableStateText (data, sizeInBytes))
         return;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
@@ -176,7 +176,7 @@ void VerantoAudioProcessor::setStateInformation (const void* data, int sizeInByt
 // not valid UTF-8 (a truncated multi-byte character), and can loop forever on a processing
 // instruction further into malformed text (found by the state fuzzer; it would freeze the host),
 // so such blocks are refused before parsing.
-bool VerantoAudioProcessor::hasValidUtf8Text (const void* data, int sizeInBytes)
+bool VerantoAudioProcessor::isReadableStateText (const void* data, int sizeInBytes)
 {
     constexpr int headerBytes = 8; // magic and length
     if (sizeInBytes <= headerBytes)
@@ -232,18 +232,12 @@ void VerantoAudioProcessor::normaliseRestoredState (juce::ValueTree& tree) const
         if (ranged == nullptr)
             continue;
 
+        // The framework takes any child with the parameter's id, whatever its tag, and of several
+        // the last; the others go with everything else at the end.
         juce::ValueTree element;
-        for (int i = tree.getNumChildren(); --i >= 0;)
-        {
-            auto child = tree.getChild (i);
-            // The framework takes any child with the parameter's id, whatever its tag.
-            if (child.getProperty (idProperty).toString() != ranged->paramID)
-                continue;
-            if (element.isValid())
-                tree.removeChild (i, nullptr);
-            else
-                element = child;
-        }
+        for (int i = tree.getNumChildren(); --i >= 0 && ! element.isValid();)
+            if (tree.getChild (i).getProperty (idProperty).toString() == ranged->paramID)
+                element = tree.getChild (i);
 
         // Rebuilt from scratch: hand-made XML may repeat attributes, which the value tree would
         // keep side by side and write out again.

@@ -181,7 +181,7 @@ private:
     int maxBlockSize = 0;
 
     void normaliseRestoredState (juce::ValueTree& tree) const;
-    static bool hasValidUtf8Text (const void* data, int sizeInBytes);
+    static bool isReadableStateText (const void* data, int sizeInBytes);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VerantoAudioProcessor)
 };
