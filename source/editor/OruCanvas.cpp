@@ -2,6 +2,7 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/VerantoAudioProcessor.h"
+#include "update/BrowserLauncher.h"
 #include "update/VelmorandVersionChecker.h"
 
 #if VERANTO_HAS_RESOURCES
@@ -96,7 +97,7 @@ OruCanvas::OruCanvas (VerantoAudioProcessor& processorToUse, std::function<bool(
         return MeterValues { in.getLevelDb(), in.isClipping(), out.getLevelDb(), out.isClipping(),
                              processor.getGainReductionDb() };
     };
-    openInBrowser = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    openInBrowser = [] (const juce::String& address) { BrowserLauncher::open (address); };
     isOnScreen = [this] { return isShowing(); };
 
     frontPanelImage = loadPicture ("front_panel_jpg");
@@ -249,7 +250,7 @@ void OruCanvas::mouseDown (const juce::MouseEvent& e)
         // The checker hands out only absolute http(s) addresses; check again at the one place
         // where an address leaves the plug-in.
         if (url.isNotEmpty() && VelmorandVersionChecker::isSafeDownloadUrl (url) && openInBrowser)
-            openInBrowser (juce::URL (url));
+            openInBrowser (url);
 
         return; // the panel does not turn while an update is offered
     }

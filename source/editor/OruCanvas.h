@@ -84,8 +84,9 @@ public:
     };
     std::function<MeterValues()> readMeters;
 
-    // Opens the download page. Defaults to the system's browser.
-    std::function<void (const juce::URL&)> openInBrowser;
+    // Opens the download page, given the address exactly as the checker handed it out. Defaults
+    // to the system's browser, started without a shell (BrowserLauncher).
+    std::function<void (const juce::String&)> openInBrowser;
 
     // Whether the panel is on screen (visible, parents visible, window not minimised). The
     // timer does nothing while this is false. Defaults to isShowing().

@@ -73,8 +73,9 @@ public:
     static juce::File getDefaultCacheFolder();
 
     /** True only for an absolute http:// or https:// address with a non-empty host and no
-        white space, control characters or characters that never belong in a URL. Anything
-        else (file:, javascript:, a bare path, an empty host, ...) is "no address". */
+        white space, control characters, backquote, backslash, double quote or other character
+        that never stands unescaped in a URL. Anything else (file:, javascript:, a bare path, an
+        empty host, ...) is "no address". */
     static bool isSafeDownloadUrl (const juce::String& url);
 
 private:

@@ -31,7 +31,7 @@ struct CanvasFixture
 
         canvas = std::make_unique<OruCanvas> (processor, [this] { return updateOffered; }, [this] { return updateUrl; });
         processorMeters = canvas->readMeters;
-        canvas->openInBrowser = [this] (const juce::URL& url) { opened.push_back (url.toString (true)); };
+        canvas->openInBrowser = [this] (const juce::String& address) { opened.push_back (address); };
         canvas->isOnScreen = [this] { return onScreen; };
         canvas->readMeters = [this] { return meters; };
         canvas->onRepaintRequested = [this] (juce::Component& c, juce::Rectangle<int> area)

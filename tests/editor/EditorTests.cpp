@@ -5,6 +5,11 @@
 #include "processor/VerantoAudioProcessor.h"
 #include "update/MessagePump.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include "update/StandInOpeners.h"
+ #include "update/TestHttpServer.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -233,13 +238,47 @@ TEST (Editor, LogoClickFollowsTheVersionCheck)
 
         auto& canvas = *editor.getCanvas();
         std::vector<juce::String> opened;
-        canvas.openInBrowser = [&] (const juce::URL& u) { opened.push_back (u.toString (true)); };
+        canvas.openInBrowser = [&] (const juce::String& address) { opened.push_back (address); };
 
         click (canvas, { 1000.0f, 800.0f });
         EXPECT_EQ (canvas.isShowingBack(), row.turns) << row.what;
         EXPECT_EQ (opened, row.opens ? std::vector<juce::String> { url } : std::vector<juce::String> {}) << row.what;
     }
 }
+
+#if JUCE_LINUX || JUCE_BSD
+// The whole road of a hostile answer: the service offers an update whose address would run a
+// command in a shell; the logo is clicked with the canvas's own opener; only the stand-in
+// opener starts, with the address as its one argument.
+TEST (Editor, HostileDownloadAddressFromTheServiceStartsOnlyTheOpener)
+{
+    const juce::String address ("https://example.invalid/$(touch$IFS/tmp/veranto-shell-ran)");
+    juce::File ("/tmp/veranto-shell-ran").deleteFile();
+    veranto::test::StandInOpeners openers;
+    const auto opener = openers.install ("xdg-open");
+
+    auto* answer = new juce::DynamicObject();
+    answer->setProperty ("hay_actualizacion", true);
+    answer->setProperty ("url_descarga", address);
+    veranto::test::TestHttpServer server (veranto::test::TestHttpServer::json (juce::JSON::toString (juce::var (answer)).toStdString()));
+
+    TempFolder cache;
+    VerantoAudioProcessor processor;
+    Editor editor (processor, [&] (std::function<void()> onResult)
+    { return std::make_unique<VelmorandVersionChecker> ("ORU", "1.0.0", std::move (onResult), server.getEndpoint(), cache.folder); });
+
+    ASSERT_TRUE (veranto::test::pumpUntil ([&] { return editor.getVersionChecker()->isNewVersionAvailable(); }, 15000));
+    click (*editor.getCanvas(), OruCanvas::logoArea.getCentre().toFloat());
+
+    const auto calls = openers.waitForCalls (1);
+    juce::Thread::sleep (200); // anything else started would show up now
+    EXPECT_EQ (openers.waitForCalls (1).size(), 1u);
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0], (veranto::test::StandInOpeners::Call { opener.getFullPathName(), address }));
+    EXPECT_FALSE (juce::File ("/tmp/veranto-shell-ran").exists());
+    EXPECT_FALSE (editor.getCanvas()->isShowingBack());
+}
+#endif
 
 TEST (Editor, CheckerStopsBeforeTheCanvasGoesAndLateResultsAreDropped)
 {

@@ -3,12 +3,17 @@
 // display these tests are skipped. Linux only: elsewhere the application-data folder is not
 // found through the home folder, and there is no X display.
 #include "PluginHost.h"
+#include "ScreenClick.h"
 
 #include <gtest/gtest.h>
 
 #if JUCE_LINUX || JUCE_BSD
 
+#include "update/StandInOpeners.h"
+#include "update/TestHttpServer.h"
+
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <thread>
 
@@ -79,6 +84,37 @@ struct OpenEditor
 };
 
 bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
+
+// The port of the plug-in's version service when the build points it at this machine, else 0.
+int loopbackUpdatePort()
+{
+    const juce::String endpoint (VERANTO_UPDATE_ENDPOINT);
+    const juce::String prefix ("http://127.0.0.1:");
+    return endpoint.startsWith (prefix) ? endpoint.substring (prefix.length()).getIntValue() : 0;
+}
+
+bool waitUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    for (int waited = 0; ! done(); waited += 50)
+    {
+        if (waited >= timeoutMs)
+            return false;
+        PluginHost::pumpMessages (50);
+    }
+    return true;
+}
+
+// A left click at a point of the screen, with the host's message loop running in between, so
+// that the plug-in's window sees pointer motion, press and release as from a real mouse.
+bool clickOnScreen (juce::Point<int> at)
+{
+    if (! screen::movePointerTo (at.x, at.y))
+        return false;
+    PluginHost::pumpMessages (100);
+    const bool pressed = screen::setLeftButton (true);
+    PluginHost::pumpMessages (50);
+    return screen::setLeftButton (false) && pressed;
+}
 } // namespace
 
 TEST (HostEditor, OpensResizesAndReopensAtTheRememberedSize)
@@ -171,6 +207,53 @@ TEST (HostEditor, OpensAndClosesRepeatedlyWhileProcessing)
     stop = true;
     audio.join();
     plugin->releaseResources();
+}
+
+// From outside: the version service on loopback offers an update whose address would run a
+// command in a shell; the logo is clicked on screen in the plug-in's own window. Only the
+// stand-in opener starts, with the exact address as its one argument.
+TEST (HostEditor, HostileUpdateAddressStartsOnlyTheOpenerWhenTheLogoIsClicked)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display: run under tools/xvfb-run-with-wm.sh";
+
+    const auto port = loopbackUpdatePort();
+    if (port <= 0)
+        GTEST_SKIP() << "the build's version service is not on this machine: " << VERANTO_UPDATE_ENDPOINT;
+
+    const juce::String address ("https://example.invalid/$(touch$IFS/tmp/veranto-shell-ran)");
+    const juce::File shellMarker ("/tmp/veranto-shell-ran");
+    shellMarker.deleteFile();
+
+    ScopedTemporaryHome home; // no cached answer: the editor asks the service
+    veranto::test::StandInOpeners openers;
+    const auto opener = openers.install ("xdg-open");
+
+    const auto answer = R"({"hay_actualizacion": true, "es_mayor": false, "version_disponible": "9.9.9", "url_descarga": ")"
+                        + address.toStdString() + R"("})";
+    veranto::test::TestHttpServer service (veranto::test::TestHttpServer::json (answer), port);
+    ASSERT_TRUE (service.isListening()) << "port " << port << " is taken";
+
+    juce::String error;
+    auto plugin = PluginHost::load (bundle, 48000.0, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    OpenEditor window (*plugin);
+    ASSERT_NE (window.editor, nullptr);
+    window.resize (800, 600); // the 1200 x 900 panel at two thirds
+
+    ASSERT_TRUE (waitUntil ([&] { return service.getRequestCount() > 0; }, 15000)) << "the editor never asked the service";
+    PluginHost::pumpMessages (500); // the answer reaches the panel
+
+    const juce::Point<int> logoCentre { 1038, 813 }; // the printed logo, in panel units
+    ASSERT_TRUE (clickOnScreen (window.editor->getScreenPosition() + logoCentre * 2 / 3)) << "no XTEST on this display";
+
+    const auto calls = openers.waitForCalls (1);
+    PluginHost::pumpMessages (300); // anything else started would show up now
+    EXPECT_EQ (openers.waitForCalls (1).size(), calls.size());
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0], (veranto::test::StandInOpeners::Call { opener.getFullPathName(), address }));
+    EXPECT_FALSE (shellMarker.exists());
 }
 
 #endif // JUCE_LINUX || JUCE_BSD

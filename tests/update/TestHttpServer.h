@@ -69,8 +69,9 @@ public:
         return { Behaviour::endless, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n", {} };
     }
 
-    explicit TestHttpServer (std::vector<Answer> script)
-        : answers (std::move (script))
+    /** Listens on a free port, or on portToUse when it is not 0 (check isListening()). */
+    explicit TestHttpServer (std::vector<Answer> script, int portToUse = 0)
+        : answers (std::move (script)), port (portToUse)
     {
         // Writing to a connection the client has closed must fail, not end the test program.
         std::signal (SIGPIPE, SIG_IGN);
@@ -79,8 +80,8 @@ public:
         acceptThread = std::thread ([this] { acceptLoop(); });
     }
 
-    explicit TestHttpServer (Answer answer)
-        : TestHttpServer (std::vector<Answer> { std::move (answer) })
+    explicit TestHttpServer (Answer answer, int portToUse = 0)
+        : TestHttpServer (std::vector<Answer> { std::move (answer) }, portToUse)
     {
     }
 
@@ -137,6 +138,7 @@ public:
     juce::int64 getEndlessBytesSent() const { return endlessBytesSent.load(); }
 
 private:
+    // Binds boundPort (0: any free port) and stores the port bound.
     static int openListener (int& boundPort)
     {
         const auto fd = ::socket (AF_INET, SOCK_STREAM, 0);
@@ -149,7 +151,7 @@ private:
 
         sockaddr_in address {};
         address.sin_family = AF_INET;
-        address.sin_port = 0;
+        address.sin_port = htons ((uint16_t) boundPort);
         address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
         socklen_t length = sizeof (address);
 

@@ -20,7 +20,8 @@ TEST (VersionCheckerDownloadAddress, OnlyAbsoluteHttpAddressesWithAHostAreSafe)
                        "https://velmorand.com\t/d", "https://user@velmorand.com/", "https://velmorand.com@evil.example/",
                        "https://:443/d", "https://velmorand.com:abc/", "https://velmorand.com:99999/",
                        "https://./d", "https://[]/d", "https://[zz]/d", "https://velmorand.com\\@evil/",
-                       "https://velmo\"rand.com/", "https://velmorand.com/<script>", "vbscript:msgbox" })
+                       "https://velmo\"rand.com/", "https://velmorand.com/<script>", "vbscript:msgbox",
+                       "https://velmorand.com/`id`", "https://velmorand.com/a\\b", "https://velmorand.com/\"x\"" })
         EXPECT_FALSE (VelmorandVersionChecker::isSafeDownloadUrl (url)) << url;
 }
 
