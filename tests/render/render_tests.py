@@ -48,6 +48,19 @@ def wav_header(path):
     return fmt[0], fmt[1], fmt[2], fmt[3], frames
 
 
+def float_samples(path):
+    """The samples of a 32-bit float WAV, interleaved."""
+    with open(path, "rb") as f:
+        blob = f.read()
+    pos = 12
+    while pos + 8 <= len(blob):
+        cid, size = blob[pos:pos + 4], struct.unpack("<I", blob[pos + 4:pos + 8])[0]
+        if cid == b"data":
+            return struct.unpack(f"<{size // 4}f", blob[pos + 8:pos + 8 + size])
+        pos += 8 + size + (size & 1)
+    raise AssertionError("no data chunk")
+
+
 def render(*args):
     cmd = [RENDERER, "--plugin", PLUGIN, "--quiet"] + list(args)
     return subprocess.run(cmd, capture_output=True, text=True, timeout=300)
@@ -108,6 +121,9 @@ class RenderTests(unittest.TestCase):
             "unknown label": ["--in", self.path("in.wav"), "--out", out, "--set", "HPF_STATE=40 Hz"],
             "output folder missing": ["--in", self.path("in.wav"), "--out", self.path("nowhere/out.wav")],
             "output is a folder": ["--in", self.path("in.wav"), "--out", self.d],
+            "change without a time": ["--in", self.path("in.wav"), "--out", out, "--at", "OUT_GAIN=-3"],
+            "change at a bad value": ["--in", self.path("in.wav"), "--out", out, "--at", "0.1", "OUT_GAIN=-30"],
+            "sweep without a range": ["--in", self.path("in.wav"), "--out", out, "--sweep", "OUT_GAIN=-3"],
         }
         before = sorted(os.listdir(self.d))
         for name, args in cases.items():
@@ -118,6 +134,23 @@ class RenderTests(unittest.TestCase):
                 self.assertEqual(len(lines), 1, r.stderr)
                 self.assertTrue(lines[0].startswith("veranto-render: error:"), lines[0])
                 self.assertEqual(sorted(os.listdir(self.d)), before)  # no output, no temporary file
+
+    def test_timed_change_takes_effect_at_its_sample(self):
+        # Mono, so that one frame is one sample; the block size does not divide the change's time.
+        write_wav(self.path("in.wav"), 48000, 1, seconds=0.3)
+        change_at = 4800  # 0.1 s
+        outputs = []
+        for name, extra in (("steady.wav", []), ("changed.wav", ["--at", "0.1", "OUT_GAIN=-12"])):
+            r = render("--in", self.path("in.wav"), "--out", self.path(name), "--float", "--block", "512", *extra)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            outputs.append(float_samples(self.path(name)))
+        steady, changed = outputs
+        first_difference = next(i for i, (a, b) in enumerate(zip(steady, changed)) if a != b)
+        # The change reaches the plug-in at that sample of its input; the output gain acts after
+        # the stages that make the latency (8 samples), so the compensated file shows it that
+        # much earlier. Far from the 512-sample block boundaries either way.
+        self.assertGreaterEqual(first_difference, change_at - 8)
+        self.assertLess(first_difference, change_at + 4)
 
     def test_choice_labels_and_numbers(self):
         write_wav(self.path("in.wav"), 44100, 1, seconds=0.2)

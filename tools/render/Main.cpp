@@ -5,7 +5,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -36,6 +39,10 @@ struct Options
     juce::File output;
     juce::StringPairArray settings; // ID -> value text, in command-line order
     juce::StringArray settingOrder;
+    struct TimedSetting { double seconds; juce::String id, value; };
+    std::vector<TimedSetting> changes; // --at: a setting changed during the render
+    struct Sweep { juce::String id, from, to; };
+    std::vector<Sweep> sweeps;          // --sweep: a parameter moved across the whole render
     double demoRate = 44100.0;
     int demoChannels = 2;
     int blockSize = 512;
@@ -46,9 +53,13 @@ struct Options
 void printUsage()
 {
     std::printf ("usage: veranto-render --out FILE.wav [--in FILE] [--set ID=VALUE]... [--plugin BUNDLE.vst3]\n"
+                 "                      [--at SECONDS ID=VALUE]... [--sweep ID=FROM:TO]...\n"
                  "                      [--block N] [--float] [--rate HZ] [--mono] [--quiet]\n"
                  "  Without --in, renders a built-in acoustic-guitar demo (--rate and --mono apply to it).\n"
-                 "  ID is a parameter ID (IN_GAIN, HPF_STATE, ...); VALUE is in the parameter's unit or a choice label.\n");
+                 "  ID is a parameter ID (IN_GAIN, HPF_STATE, ...); VALUE is in the parameter's unit or a choice label.\n"
+                 "  --at changes a setting when the plug-in reaches that time of the input (the block is split\n"
+                 "  there, as automation between a DAW's blocks); --sweep moves a\n"
+                 "  parameter in a straight line from FROM to TO over the input, once per block.\n");
 }
 
 bool parseStrictNumber (const juce::String& text, double& value)
@@ -91,6 +102,27 @@ Options parseArguments (const juce::StringArray& args, const juce::File& default
             const auto id = s.upToFirstOccurrenceOf ("=", false, false).trim();
             o.settings.set (id, s.fromFirstOccurrenceOf ("=", false, false).trim());
             o.settingOrder.addIfNotAlreadyThere (id);
+        }
+        else if (a == "--at")
+        {
+            double seconds = 0;
+            if (! parseStrictNumber (needValue (i), seconds) || seconds < 0)
+                throw BadInput { "--at takes a time in seconds from 0, then ID=VALUE" };
+            const auto s = needValue (i);
+            if (! s.containsChar ('='))
+                throw BadInput { "--at takes ID=VALUE after the time, got \"" + s + "\"" };
+            o.changes.push_back ({ seconds, s.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                   s.fromFirstOccurrenceOf ("=", false, false).trim() });
+        }
+        else if (a == "--sweep")
+        {
+            const auto s = needValue (i);
+            const auto range = s.fromFirstOccurrenceOf ("=", false, false);
+            if (! s.containsChar ('=') || ! range.containsChar (':'))
+                throw BadInput { "--sweep takes ID=FROM:TO, got \"" + s + "\"" };
+            o.sweeps.push_back ({ s.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                  range.upToFirstOccurrenceOf (":", false, false).trim(),
+                                  range.fromFirstOccurrenceOf (":", false, false).trim() });
         }
         else if (a == "--block")
         {
@@ -324,6 +356,20 @@ int run (const juce::StringArray& args)
     for (const auto& id : options.settingOrder)
         resolved.push_back (resolveSetting (*plugin, id, options.settings[id]));
 
+    struct TimedChange { juce::int64 sample; ResolvedSetting setting; };
+    std::vector<TimedChange> changes;
+    for (const auto& c : options.changes)
+        changes.push_back ({ (juce::int64) std::llround (c.seconds * sampleRate), resolveSetting (*plugin, c.id, c.value) });
+    std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+
+    struct ResolvedSweep { juce::AudioProcessorParameter* parameter; float from, to; };
+    std::vector<ResolvedSweep> sweeps;
+    for (const auto& s : options.sweeps)
+    {
+        const auto from = resolveSetting (*plugin, s.id, s.from);
+        sweeps.push_back ({ from.parameter, from.normalised, resolveSetting (*plugin, s.id, s.to).normalised });
+    }
+
     // Deliver the settings with one silent block, then prepare again so that processing
     // starts at the set values instead of ramping towards them.
     plugin->prepareToPlay (sampleRate, options.blockSize);
@@ -349,9 +395,18 @@ int run (const juce::StringArray& args)
     ProgressBar progress (isatty (STDERR_FILENO) && ! options.quiet && length > (int) (20.0 * sampleRate));
 
     const int total = length + latency;
-    for (int pos = 0; pos < total; pos += options.blockSize)
+    size_t nextChange = 0;
+    for (int pos = 0, n = 0; pos < total; pos += n)
     {
-        const int n = juce::jmin (options.blockSize, total - pos);
+        // Changes due by now take effect at this block's start; a later one ends the block early.
+        for (; nextChange < changes.size() && changes[nextChange].sample <= pos; ++nextChange)
+            changes[nextChange].setting.parameter->setValueNotifyingHost (changes[nextChange].setting.normalised);
+        for (const auto& s : sweeps)
+            s.parameter->setValueNotifyingHost (s.from + (s.to - s.from) * (float) juce::jmin (1.0, (double) pos / length));
+
+        n = juce::jmin (options.blockSize, total - pos);
+        if (nextChange < changes.size())
+            n = (int) juce::jmin ((juce::int64) n, changes[nextChange].sample - pos);
         block.setSize (channels, n, false, false, true);
         for (int ch = 0; ch < channels; ++ch)
         {
@@ -385,6 +440,10 @@ int run (const juce::StringArray& args)
                      options.blockSize, latency);
         for (const auto& id : options.settingOrder)
             std::printf ("set      %s = %s\n", id.toRawUTF8(), options.settings[id].toRawUTF8());
+        for (const auto& c : options.changes)
+            std::printf ("at %.3f s %s = %s\n", c.seconds, c.id.toRawUTF8(), c.value.toRawUTF8());
+        for (const auto& s : options.sweeps)
+            std::printf ("sweep    %s from %s to %s\n", s.id.toRawUTF8(), s.from.toRawUTF8(), s.to.toRawUTF8());
         printLevels ("in", input);
         printLevels ("out", output);
         std::printf ("wrote    %s (%s)\n", options.output.getFullPathName().toRawUTF8(),
