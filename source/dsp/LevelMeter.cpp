@@ -11,6 +11,11 @@ void LevelMeter::prepare (double newSampleRate) noexcept
     attackCoeff = 1.0f - std::exp (-1.0f / (rate * 0.05f));
     releaseCoeff = 1.0f - std::exp (-1.0f / (rate * 0.15f));
     clipHoldSamples = static_cast<int> (newSampleRate * 1.5);
+    reset();
+}
+
+void LevelMeter::reset() noexcept
+{
     meanSquare = 0.0f;
     clipHoldCounter = 0;
     levelDb.store (floorDb, std::memory_order_relaxed);

@@ -22,6 +22,9 @@ struct LevelMeter
 
     void prepare (double newSampleRate) noexcept;
 
+    // Back to silence: level at the floor, no clip.
+    void reset() noexcept;
+
     // Updates the meter from the first min(channels, 2) channels; the audio is not changed.
     void process (const juce::AudioBuffer<float>& buffer) noexcept;
 

@@ -117,6 +117,7 @@ void VerantoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     bypassSmoother.reset (fs, bypassRampSeconds);
     bypassSmoother.setCurrentAndTargetValue (readRaw (bypassParam) > 0.5f ? 1.0f : 0.0f);
     needsResetAfterBypass = false;
+    snapBypassAtNextChunk = true;
 
     // 11. Choice crossfaders
     inputSourceSwitch.prepare (fs);
@@ -145,6 +146,7 @@ void VerantoAudioProcessor::reset()
         dryDelayLine.clear();
         dryDelayWritePos = 0;
     }
+    snapBypassAtNextChunk = true;
 }
 
 void VerantoAudioProcessor::resetDspState()
@@ -331,7 +333,7 @@ void VerantoAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
         return;
 
     // 2.
-    const bool bypassOn = readRaw (bypassParam) > 0.5f;
+    const bool bypassOn = readRaw (bypassParam) > 0.5f || hostBypassEngaged;
 
     // 3. Capacity check: only fails if a chunk is longer than prepared.
     const bool capacityOk = dryDelayLine.getNumChannels() >= numChannels && dryBuffer.getNumChannels() >= numChannels
@@ -355,6 +357,11 @@ void VerantoAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
         pushDryDelay (buffer, numChannels, numSamples);
 
         // 5. Bypass
+        if (snapBypassAtNextChunk)
+        {
+            bypassSmoother.setCurrentAndTargetValue (bypassOn ? 1.0f : 0.0f);
+            snapBypassAtNextChunk = false;
+        }
         bypassSmoother.setTargetValue (bypassOn ? 1.0f : 0.0f);
         if (bypassOn && ! bypassSmoother.isSmoothing())
         {
@@ -369,8 +376,17 @@ void VerantoAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
             }
             // Bypassed or not, nothing non-finite reaches the host.
             muteIfRunaway (buffer, numChannels, numSamples);
-            inputMeter.process (buffer);
-            outputMeter.process (buffer);
+            if (hostBypassEngaged)
+            {
+                // Out of the host's signal path: the panel's meters go dark rather than freeze.
+                inputMeter.reset();
+                outputMeter.reset();
+            }
+            else
+            {
+                inputMeter.process (buffer);
+                outputMeter.process (buffer);
+            }
             gainReductionDb.store (0.0f, std::memory_order_relaxed);
             needsResetAfterBypass = true;
             return;

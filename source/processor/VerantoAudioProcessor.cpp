@@ -85,7 +85,8 @@ bool VerantoAudioProcessor::hasEditor() const { return true; }
 int VerantoAudioProcessor::getNumPrograms() { return 1; }
 int VerantoAudioProcessor::getCurrentProgram() { return 0; }
 void VerantoAudioProcessor::setCurrentProgram (int) {}
-const juce::String VerantoAudioProcessor::getProgramName (int) { return {}; }
+// Hosts list the one program by name; VST3 validators reject a nameless one.
+const juce::String VerantoAudioProcessor::getProgramName (int) { return "Default"; }
 void VerantoAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* VerantoAudioProcessor::createEditor()
@@ -106,7 +107,20 @@ bool VerantoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 
 void VerantoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processHostBlock (buffer, false);
+}
+
+// With latency, passing the input straight through would put it ahead of every other track
+// in a host that compensates for that latency. The chain delays it instead, as for BYPASS.
+void VerantoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processHostBlock (buffer, true);
+}
+
+void VerantoAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed)
+{
     juce::ScopedNoDenormals noDenormals;
+    hostBypassEngaged = hostBypassed;
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();

@@ -31,6 +31,9 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using AudioProcessor::processBlock;
+    // The host's own bypass (the wrapper's "Bypass"): the delayed dry signal, crossfaded like BYPASS.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -73,6 +76,7 @@ private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     using Oversampler = juce::dsp::Oversampling<float>;
 
+    void processHostBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed);
     void resetDspState();
     void snapSmoothersToParameters();
     void pushDryDelay (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
@@ -126,6 +130,12 @@ private:
     std::vector<float> bypassRamp;
     Smoother bypassSmoother; // 0 = processed, 1 = dry
     bool needsResetAfterBypass = false;
+    // Set for each host block on the audio thread: the host bypass is engaged for it.
+    bool hostBypassEngaged = false;
+    // The first chunk after preparing or resetting starts at its bypass state without a fade:
+    // nothing has been played yet, and a project restored with the host bypass engaged must be
+    // bypassed (and aligned) from its first sample.
+    bool snapBypassAtNextChunk = true;
 
     float lastCuerpoDb = 0.0f;
     float lastFocoDb = 0.0f;

@@ -350,3 +350,37 @@ TEST (SignalChain, MonoProcessesTheSingleChannel)
 {
     EXPECT_NEAR (toneGainDb (48000.0, 300, "FOCO", -12.0f, 4000.0, 1), -12.0, 0.05);
 }
+
+// The host's bypass takes the plug-in out of the signal path: the delayed input, like BYPASS,
+// but the panel's meters go dark instead of showing it.
+TEST (SignalChain, HostBypassPassesTheDelayedInputWithMetersDark)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 64;
+    const auto in = programme (19200, rate);
+
+    VerantoAudioProcessor p;
+    prepare (p, rate, block);
+    setParam (p, "COMPRESOR", 0.8f);
+    const int latency = p.getLatencySamples();
+    run (p, std::vector<float> (in.begin(), in.begin() + 9600), block);
+    ASSERT_GT (p.getOutputMeter().getLevelDb(), -40.0f);
+
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    for (size_t pos = 9600; pos < in.size(); pos += block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, in.data() + pos, block);
+        p.processBlockBypassed (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+    }
+
+    for (size_t j = 768; j < out.size(); ++j) // after the 15 ms fade
+        ASSERT_EQ (out[j], in[9600 + j - (size_t) latency]) << "sample " << j;
+    EXPECT_EQ (p.getInputMeter().getLevelDb(), -100.0f);
+    EXPECT_EQ (p.getOutputMeter().getLevelDb(), -100.0f);
+    EXPECT_EQ (p.getGainReductionDb(), 0.0f);
+    EXPECT_EQ (p.apvts.getRawParameterValue ("BYPASS")->load(), 0.0f);
+}

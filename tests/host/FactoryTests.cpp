@@ -5,6 +5,10 @@
 #include <juce_core/juce_core.h>
 
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstunits.h"
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -178,4 +182,60 @@ TEST (Factory, ClassInformation)
         EXPECT_TRUE (juce::String (c.sdkVersion).startsWith ("VST 3.")) << c.sdkVersion;
     }
     factory2->release();
+}
+
+// As a validator sees the program list: through the edit controller's unit information, with the
+// component and the controller connected (the framework's host reads names only for plug-ins
+// with several programs).
+TEST (Factory, TheOneProgramIsNamedDefault)
+{
+    Module m;
+    ASSERT_NE (m.factory, nullptr);
+
+    auto create = [&] (const char* category, const TUID iid) -> FUnknown*
+    {
+        for (int i = 0; i < m.factory->countClasses(); ++i)
+        {
+            PClassInfo c;
+            void* object = nullptr;
+            if (m.factory->getClassInfo (i, &c) == kResultOk && std::strcmp (c.category, category) == 0
+                && m.factory->createInstance (c.cid, iid, &object) == kResultOk)
+                return static_cast<FUnknown*> (object);
+        }
+        return nullptr;
+    };
+
+    auto* component = static_cast<Vst::IComponent*> (create ("Audio Module Class", Vst::IComponent::iid));
+    auto* controller = static_cast<Vst::IEditController*> (create ("Component Controller Class", Vst::IEditController::iid));
+    ASSERT_TRUE (component != nullptr && controller != nullptr);
+    ASSERT_EQ (component->initialize (nullptr), kResultOk);
+    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
+
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    ASSERT_EQ (component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint), kResultOk);
+    ASSERT_EQ (controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &controllerPoint), kResultOk);
+    componentPoint->connect (controllerPoint);
+    controllerPoint->connect (componentPoint);
+
+    Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (controller->queryInterface (Vst::IUnitInfo::iid, (void**) &units), kResultOk);
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), kResultOk);
+    EXPECT_EQ (list.programCount, 1);
+    Vst::String128 name {};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), kResultOk);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))),
+               "Default");
+
+    units->release();
+    controllerPoint->disconnect (componentPoint);
+    componentPoint->disconnect (controllerPoint);
+    controllerPoint->release();
+    componentPoint->release();
+    controller->terminate();
+    component->terminate();
+    controller->release();
+    component->release();
 }

@@ -207,8 +207,14 @@ public:
             tweak (buffer);
 
         ScopedAudioThread audio;
-        p.processBlock (buffer, midi);
+        if (hostBypassed)
+            p.processBlockBypassed (buffer, midi);
+        else
+            p.processBlock (buffer, midi);
     }
+
+    // The host's own bypass: its blocks go to processBlockBypassed.
+    bool hostBypassed = false;
 
     // Hosts may switch processing off and on from the audio thread, which resets the processor.
     void hostReset()
@@ -291,6 +297,17 @@ const std::vector<Scenario>& scenarios()
                                   run.seconds (0.016); // longer than the 10 ms crossfade
                               }
               }
+          } },
+        { "host bypass engaged, held, released, with blocks longer than prepared",
+          [] (VerantoAudioProcessor& p, AudioRun& run)
+          {
+              setParam (p, "COMPRESOR", 0.7f);
+              run.seconds (0.05);
+              run.hostBypassed = true;
+              run.seconds (0.05);
+              run.block (3 * preparedBlock + 5);
+              run.hostBypassed = false;
+              run.seconds (0.05);
           } },
         { "each tone control boosting and cutting, then returning to idle",
           [] (VerantoAudioProcessor& p, AudioRun& run)
