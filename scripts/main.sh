@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job from a fresh Debian 12 machine (as root): installs the packages, builds the
-# plug-in, installs the VST3 and LV2 bundles into ~/.vst3 and ~/.lv2, and renders the
-# built-in demo through the installed VST3.
+# plug-in, installs the VST3 and LV2 bundles into ~/.vst3 and ~/.lv2 and the factory presets into
+# ~/.vst3/presets/Velmorand/ORU Veranto, and renders the built-in demo through the installed VST3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +13,7 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DVERANTO_BUILD_TESTS=OFF -DVERANTO_BUILD_BENCH=OFF -DVERANTO_BUILD_TOOLS=ON >/dev/null
 scripts/locked-build.sh "$build_dir" OruVeranto_All install-user-plugins
 
-echo "Installed: $HOME/.vst3/ORU Veranto.vst3 and $HOME/.lv2/ORU Veranto.lv2"
+echo "Installed: $HOME/.vst3/ORU Veranto.vst3, $HOME/.lv2/ORU Veranto.lv2 and the factory presets in $HOME/.vst3/presets/Velmorand/ORU Veranto"
 
 if [[ -f tools/render/CMakeLists.txt ]]; then
     scripts/locked-build.sh "$build_dir" veranto-render

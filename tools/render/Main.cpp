@@ -1,6 +1,7 @@
 // veranto-render: renders an audio file (or the built-in demo) through the built VST3 plug-in,
 // loaded the way a DAW loads it.
 #include "DemoPhrase.h"
+#include "ParameterSettings.h"
 #include "PluginHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -21,27 +22,16 @@ struct BadInput
     juce::String message;
 };
 
-// The plug-in's parameters in host order, with the number of choices of the discrete ones.
-struct ParameterInfo
-{
-    const char* id;
-    int numChoices; // 0 for continuous parameters
-};
-const ParameterInfo parameterTable[] = {
-    { "BYPASS", 2 },  { "IN_GAIN", 0 }, { "OUT_GAIN", 0 }, { "INPUT_SOURCE", 3 }, { "HPF_STATE", 3 },  { "LPF_STATE", 3 },
-    { "CUERPO", 0 },  { "MADERA", 0 },  { "FOCO", 0 },     { "BRILLO", 0 },       { "COMPRESOR", 0 }, { "COMP_ROUTING", 2 },
-};
-
 struct Options
 {
     juce::File plugin;
     juce::File input;
     juce::File output;
-    juce::StringPairArray settings; // ID -> value text, in command-line order
-    juce::StringArray settingOrder;
-    struct TimedSetting { double seconds; juce::String id, value; };
+    std::vector<ParameterSettings::Setting> settings; // --set, in command-line order
+    juce::StringArray settingTexts;
+    struct TimedSetting { double seconds; ParameterSettings::Setting setting; juce::String text; };
     std::vector<TimedSetting> changes; // --at: a setting changed during the render
-    struct Sweep { juce::String id, from, to; };
+    struct Sweep { ParameterSettings::Setting from, to; juce::String text; };
     std::vector<Sweep> sweeps;          // --sweep: a parameter moved across the whole render
     double demoRate = 44100.0;
     int demoChannels = 2;
@@ -62,15 +52,16 @@ void printUsage()
                  "  parameter in a straight line from FROM to TO over the input, once per block.\n");
 }
 
-bool parseStrictNumber (const juce::String& text, double& value)
+ParameterSettings::Setting setting (const juce::String& assignment)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
-        return false;
-    const auto utf8 = trimmed.toStdString();
-    char* end = nullptr;
-    value = std::strtod (utf8.c_str(), &end);
-    return end != nullptr && *end == '\0' && std::isfinite (value);
+    try
+    {
+        return ParameterSettings::parse (assignment);
+    }
+    catch (const ParameterSettings::Error& e)
+    {
+        throw BadInput { e.message };
+    }
 }
 
 Options parseArguments (const juce::StringArray& args, const juce::File& defaultPlugin)
@@ -99,20 +90,18 @@ Options parseArguments (const juce::StringArray& args, const juce::File& default
             const auto s = needValue (i);
             if (! s.containsChar ('='))
                 throw BadInput { "--set takes ID=VALUE, got \"" + s + "\"" };
-            const auto id = s.upToFirstOccurrenceOf ("=", false, false).trim();
-            o.settings.set (id, s.fromFirstOccurrenceOf ("=", false, false).trim());
-            o.settingOrder.addIfNotAlreadyThere (id);
+            o.settings.push_back (setting (s));
+            o.settingTexts.add (s);
         }
         else if (a == "--at")
         {
             double seconds = 0;
-            if (! parseStrictNumber (needValue (i), seconds) || seconds < 0)
+            if (! ParameterSettings::parseStrictNumber (needValue (i), seconds) || seconds < 0)
                 throw BadInput { "--at takes a time in seconds from 0, then ID=VALUE" };
             const auto s = needValue (i);
             if (! s.containsChar ('='))
                 throw BadInput { "--at takes ID=VALUE after the time, got \"" + s + "\"" };
-            o.changes.push_back ({ seconds, s.upToFirstOccurrenceOf ("=", false, false).trim(),
-                                   s.fromFirstOccurrenceOf ("=", false, false).trim() });
+            o.changes.push_back ({ seconds, setting (s), s });
         }
         else if (a == "--sweep")
         {
@@ -120,21 +109,21 @@ Options parseArguments (const juce::StringArray& args, const juce::File& default
             const auto range = s.fromFirstOccurrenceOf ("=", false, false);
             if (! s.containsChar ('=') || ! range.containsChar (':'))
                 throw BadInput { "--sweep takes ID=FROM:TO, got \"" + s + "\"" };
-            o.sweeps.push_back ({ s.upToFirstOccurrenceOf ("=", false, false).trim(),
-                                  range.upToFirstOccurrenceOf (":", false, false).trim(),
-                                  range.fromFirstOccurrenceOf (":", false, false).trim() });
+            const auto id = s.upToFirstOccurrenceOf ("=", false, false).trim();
+            o.sweeps.push_back ({ setting (id + "=" + range.upToFirstOccurrenceOf (":", false, false)),
+                                  setting (id + "=" + range.fromFirstOccurrenceOf (":", false, false)), s });
         }
         else if (a == "--block")
         {
             double v = 0;
-            if (! parseStrictNumber (needValue (i), v) || v < 1 || v > 65536 || v != std::floor (v))
+            if (! ParameterSettings::parseStrictNumber (needValue (i), v) || v < 1 || v > 65536 || v != std::floor (v))
                 throw BadInput { "--block takes a whole number from 1 to 65536" };
             o.blockSize = (int) v;
         }
         else if (a == "--rate")
         {
             double v = 0;
-            if (! parseStrictNumber (needValue (i), v) || v < 8000 || v > 384000)
+            if (! ParameterSettings::parseStrictNumber (needValue (i), v) || v < 8000 || v > 384000)
                 throw BadInput { "--rate takes a sample rate from 8000 to 384000 Hz" };
             o.demoRate = v;
         }
@@ -155,53 +144,14 @@ Options parseArguments (const juce::StringArray& args, const juce::File& default
     return o;
 }
 
-struct ResolvedSetting
-{
-    juce::AudioProcessorParameter* parameter;
-    float normalised;
-};
-
-// Turns ID=VALUE into a normalised host value, checking the ID, the number or label and the range.
-ResolvedSetting resolveSetting (juce::AudioPluginInstance& plugin, const juce::String& id, const juce::String& text)
+// The hosted parameter a setting addresses: the hosted list starts with the plug-in's own
+// parameters in the same order (the host's bypass comes after them).
+juce::AudioProcessorParameter& hostedParameter (juce::AudioPluginInstance& plugin, const ParameterSettings::Setting& s)
 {
     const auto& params = plugin.getParameters();
-    for (int index = 0; index < (int) std::size (parameterTable); ++index)
-    {
-        const auto& info = parameterTable[index];
-        if (id != info.id)
-            continue;
-        if (index >= params.size())
-            throw BadInput { "the plug-in has no parameter " + id };
-
-        auto* param = params[index];
-        if (info.numChoices > 0)
-        {
-            juce::StringArray labels;
-            for (int k = 0; k < info.numChoices; ++k)
-            {
-                const float normalised = (float) k / (float) (info.numChoices - 1);
-                labels.add (param->getText (normalised, 100));
-                if (text.equalsIgnoreCase (labels[k]))
-                    return { param, normalised };
-            }
-            double v = 0;
-            if (parseStrictNumber (text, v) && v == std::floor (v) && v >= 0 && v < info.numChoices)
-                return { param, (float) (v / (info.numChoices - 1)) };
-            throw BadInput { "unknown choice \"" + text + "\" for " + id + " (choices: \""
-                             + labels.joinIntoString ("\", \"") + "\")" };
-        }
-
-        double value = 0;
-        if (! parseStrictNumber (text, value))
-            throw BadInput { "value \"" + text + "\" for " + id + " is not a number" };
-        const double lo = param->getText (0.0f, 100).getDoubleValue();
-        const double hi = param->getText (1.0f, 100).getDoubleValue();
-        if (value < lo || value > hi)
-            throw BadInput { "value " + text + " for " + id + " is outside " + juce::String (lo) + " .. "
-                             + juce::String (hi) };
-        return { param, (float) ((value - lo) / (hi - lo)) };
-    }
-    throw BadInput { "unknown parameter ID \"" + id + "\"" };
+    if (s.index >= params.size())
+        throw BadInput { "the plug-in has no parameter " + s.id };
+    return *params[s.index];
 }
 
 juce::String decibels (float linear)
@@ -352,29 +302,23 @@ int run (const juce::StringArray& args)
     if (! plugin->setBusesLayout (layout))
         throw BadInput { "the plug-in refused a " + set.getDescription() + " layout" };
 
-    std::vector<ResolvedSetting> resolved;
-    for (const auto& id : options.settingOrder)
-        resolved.push_back (resolveSetting (*plugin, id, options.settings[id]));
-
-    struct TimedChange { juce::int64 sample; ResolvedSetting setting; };
+    struct TimedChange { juce::int64 sample; juce::AudioProcessorParameter* parameter; float normalised; };
     std::vector<TimedChange> changes;
     for (const auto& c : options.changes)
-        changes.push_back ({ (juce::int64) std::llround (c.seconds * sampleRate), resolveSetting (*plugin, c.id, c.value) });
+        changes.push_back ({ (juce::int64) std::llround (c.seconds * sampleRate), &hostedParameter (*plugin, c.setting),
+                             c.setting.normalised });
     std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
 
-    struct ResolvedSweep { juce::AudioProcessorParameter* parameter; float from, to; };
-    std::vector<ResolvedSweep> sweeps;
+    struct Sweep { juce::AudioProcessorParameter* parameter; float from, to; };
+    std::vector<Sweep> sweeps;
     for (const auto& s : options.sweeps)
-    {
-        const auto from = resolveSetting (*plugin, s.id, s.from);
-        sweeps.push_back ({ from.parameter, from.normalised, resolveSetting (*plugin, s.id, s.to).normalised });
-    }
+        sweeps.push_back ({ &hostedParameter (*plugin, s.from), s.from.normalised, s.to.normalised });
 
     // Deliver the settings with one silent block, then prepare again so that processing
     // starts at the set values instead of ramping towards them.
     plugin->prepareToPlay (sampleRate, options.blockSize);
-    for (const auto& r : resolved)
-        r.parameter->setValueNotifyingHost (r.normalised);
+    for (const auto& s : options.settings)
+        hostedParameter (*plugin, s).setValueNotifyingHost (s.normalised);
     {
         juce::AudioBuffer<float> silence (channels, options.blockSize);
         silence.clear();
@@ -400,7 +344,7 @@ int run (const juce::StringArray& args)
     {
         // Changes due by now take effect at this block's start; a later one ends the block early.
         for (; nextChange < changes.size() && changes[nextChange].sample <= pos; ++nextChange)
-            changes[nextChange].setting.parameter->setValueNotifyingHost (changes[nextChange].setting.normalised);
+            changes[nextChange].parameter->setValueNotifyingHost (changes[nextChange].normalised);
         for (const auto& s : sweeps)
             s.parameter->setValueNotifyingHost (s.from + (s.to - s.from) * (float) juce::jmin (1.0, (double) pos / length));
 
@@ -438,12 +382,12 @@ int run (const juce::StringArray& args)
                      length / sampleRate);
         std::printf ("rate     %.0f Hz, block %d samples, latency %d samples (compensated)\n", sampleRate,
                      options.blockSize, latency);
-        for (const auto& id : options.settingOrder)
-            std::printf ("set      %s = %s\n", id.toRawUTF8(), options.settings[id].toRawUTF8());
+        for (const auto& text : options.settingTexts)
+            std::printf ("set      %s\n", text.toRawUTF8());
         for (const auto& c : options.changes)
-            std::printf ("at %.3f s %s = %s\n", c.seconds, c.id.toRawUTF8(), c.value.toRawUTF8());
+            std::printf ("at %.3f s %s\n", c.seconds, c.text.toRawUTF8());
         for (const auto& s : options.sweeps)
-            std::printf ("sweep    %s from %s to %s\n", s.id.toRawUTF8(), s.from.toRawUTF8(), s.to.toRawUTF8());
+            std::printf ("sweep    %s\n", s.text.toRawUTF8());
         printLevels ("in", input);
         printLevels ("out", output);
         std::printf ("wrote    %s (%s)\n", options.output.getFullPathName().toRawUTF8(),

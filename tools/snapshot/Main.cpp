@@ -1,5 +1,6 @@
 // veranto-snapshot: renders the plug-in's editor to a PNG without a host, at a given width, front
 // or back, with given parameter values, meter levels and, if asked, an offered update.
+#include "ParameterSettings.h"
 #include "editor/OruCanvas.h"
 #include "editor/VerantoAudioProcessorEditor.h"
 #include "processor/VerantoAudioProcessor.h"
@@ -47,16 +48,6 @@ void printUsage()
         "  --update      offer an update (the logo glows red); URL defaults to https://velmorand.com/\n");
 }
 
-bool parseNumber (const juce::String& text, double& value)
-{
-    const auto utf8 = text.trim().toStdString();
-    if (utf8.empty())
-        return false;
-    char* end = nullptr;
-    value = std::strtod (utf8.c_str(), &end);
-    return end != nullptr && *end == '\0' && std::isfinite (value);
-}
-
 // Returns an error message, or nothing when the options were read.
 std::optional<juce::String> parseArguments (const juce::StringArray& args, Options& o)
 {
@@ -68,7 +59,7 @@ std::optional<juce::String> parseArguments (const juce::StringArray& args, Optio
 
         auto number = [&] (double& value) -> std::optional<juce::String>
         {
-            if (! hasNext || ! parseNumber (next, value))
+            if (! hasNext || ! ParameterSettings::parseStrictNumber (next, value))
                 return a + " needs a number";
             ++i;
             return std::nullopt;
@@ -128,42 +119,18 @@ std::optional<juce::String> parseArguments (const juce::StringArray& args, Optio
     return std::nullopt;
 }
 
-std::optional<juce::String> applySetting (VerantoAudioProcessor& processor, const juce::String& setting)
+std::optional<juce::String> applySetting (VerantoAudioProcessor& processor, const juce::String& assignment)
 {
-    const auto id = setting.upToFirstOccurrenceOf ("=", false, false).trim();
-    const auto text = setting.fromFirstOccurrenceOf ("=", false, false).trim();
-    auto* parameter = processor.apvts.getParameter (id);
-    if (parameter == nullptr)
-        return "unknown parameter " + id;
-
-    double value = 0.0;
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+    try
     {
-        const int index = choice->choices.indexOf (text, true);
-        if (index >= 0)
-            value = index;
-        else if (! parseNumber (text, value) || value != std::floor (value) || value < 0 || value >= choice->choices.size())
-            return id + ": " + text + " is not one of " + choice->choices.joinIntoString (", ");
+        const auto setting = ParameterSettings::parse (assignment);
+        processor.apvts.getParameter (setting.id)->setValueNotifyingHost (setting.normalised);
+        return std::nullopt;
     }
-    else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+    catch (const ParameterSettings::Error& e)
     {
-        const auto t = text.toLowerCase();
-        if (t == "1" || t == "on" || t == "true")
-            value = 1.0;
-        else if (t == "0" || t == "off" || t == "false")
-            value = 0.0;
-        else
-            return id + " is on or off, not " + text;
+        return e.message;
     }
-    else
-    {
-        const auto range = parameter->getNormalisableRange();
-        if (! parseNumber (text, value) || value < range.start || value > range.end)
-            return id + " must be a number from " + juce::String (range.start) + " to " + juce::String (range.end);
-    }
-
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) value));
-    return std::nullopt;
 }
 
 int run (const Options& o)

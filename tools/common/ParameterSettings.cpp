@@ -1,0 +1,81 @@
+#include "ParameterSettings.h"
+
+#include "processor/ParameterLayout.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+const std::vector<std::unique_ptr<juce::RangedAudioParameter>>& table()
+{
+    static const auto parameters = ParameterLayout::createParameters();
+    return parameters;
+}
+} // namespace
+
+bool ParameterSettings::parseStrictNumber (const juce::String& text, double& value)
+{
+    const auto trimmed = text.trim().toStdString();
+    if (trimmed.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtod (trimmed.c_str(), &end);
+    return end != nullptr && *end == '\0' && std::isfinite (value);
+}
+
+juce::StringArray ParameterSettings::getIds()
+{
+    juce::StringArray ids;
+    for (const auto& p : table())
+        ids.add (p->getParameterID());
+    return ids;
+}
+
+ParameterSettings::Setting ParameterSettings::parse (const juce::String& assignment)
+{
+    if (! assignment.containsChar ('='))
+        throw Error { "a setting is ID=VALUE, not \"" + assignment + "\"" };
+    return resolve (assignment.upToFirstOccurrenceOf ("=", false, false).trim(),
+                    assignment.fromFirstOccurrenceOf ("=", false, false).trim());
+}
+
+ParameterSettings::Setting ParameterSettings::resolve (const juce::String& id, const juce::String& text)
+{
+    const auto& parameters = table();
+    for (int index = 0; index < (int) parameters.size(); ++index)
+    {
+        const auto& param = *parameters[(size_t) index];
+        if (id != param.getParameterID())
+            continue;
+
+        const auto steps = param.getNumSteps();
+        if (param.isDiscrete() && steps >= 2)
+        {
+            // Choices and the on/off switch: a label, or the index of one.
+            juce::StringArray labels;
+            for (int k = 0; k < steps; ++k)
+            {
+                const float normalised = (float) k / (float) (steps - 1);
+                labels.add (param.getText (normalised, 100));
+                if (text.equalsIgnoreCase (labels[k]))
+                    return { index, id, normalised };
+            }
+            double v = 0;
+            if (parseStrictNumber (text, v) && v == std::floor (v) && v >= 0 && v < steps)
+                return { index, id, (float) (v / (steps - 1)) };
+            throw Error { "unknown choice \"" + text + "\" for " + id + " (choices: \"" + labels.joinIntoString ("\", \"")
+                          + "\")" };
+        }
+
+        double value = 0;
+        if (! parseStrictNumber (text, value))
+            throw Error { "value \"" + text + "\" for " + id + " is not a number" };
+        const auto& range = param.getNormalisableRange();
+        if (value < range.start || value > range.end)
+            throw Error { "value " + text + " for " + id + " is outside " + juce::String (range.start) + " .. "
+                          + juce::String (range.end) };
+        return { index, id, param.convertTo0to1 ((float) value) };
+    }
+    throw Error { "unknown parameter ID \"" + id + "\"" };
+}
