@@ -25,7 +25,7 @@ juce_dir=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5
 log() { echo "build-windows: $*"; }
 
 # dpkg-dev unpacks the codec sources; libgtest-dev puts googletest's sources in /usr/src.
-scripts/apt-install-missing.sh juce-modules-source cmake ninja-build dpkg-dev libgtest-dev \
+scripts/apt-install-missing.sh juce-modules-source cmake ninja-build ccache dpkg-dev libgtest-dev \
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
 
 # Builds one CMake project with the MinGW toolchain and installs it into the deps prefix.

@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [build|test]
 set -euo pipefail
 mode="${1:-build}"
-pkgs=(juce-modules-source cmake ninja-build g++ pkg-config
+pkgs=(juce-modules-source cmake ninja-build g++ pkg-config ccache
       libflac-dev libvorbis-dev libogg-dev)
 if [[ "$mode" == test ]]; then
     pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libx11-dev libxtst-dev python3 valgrind
