@@ -21,9 +21,16 @@ if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     target_link_libraries(VerantoHost PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 endif()
 
+# LV2 hosting on Linux, where the LV2 bundle is built: the host-level tests load it too.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(VERANTO_HOST_LV2 1)
+else()
+    set(VERANTO_HOST_LV2 0)
+endif()
+
 set(VERANTO_HOST_DEFS
     JUCE_PLUGINHOST_VST3=1
-    JUCE_PLUGINHOST_LV2=0
+    JUCE_PLUGINHOST_LV2=${VERANTO_HOST_LV2}
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_STANDALONE_APPLICATION=1
@@ -43,6 +50,7 @@ target_compile_definitions(VerantoHost INTERFACE $<TARGET_PROPERTY:VerantoHost,C
 target_include_directories(VerantoHost PUBLIC "${CMAKE_SOURCE_DIR}/tools/host")
 
 set(VERANTO_VST3_BUNDLE "$<TARGET_FILE_DIR:OruVeranto>/VST3/ORU Veranto.vst3")
+set(VERANTO_LV2_BUNDLE "$<TARGET_FILE_DIR:OruVeranto>/LV2/ORU Veranto.lv2")
 if(WIN32 AND CMAKE_HOST_UNIX)
     # Cross-built programs run under Wine, which maps the build machine's root to drive Z:.
     set(VERANTO_VST3_BUNDLE "Z:${VERANTO_VST3_BUNDLE}")

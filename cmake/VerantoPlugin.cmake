@@ -46,6 +46,21 @@ if(VERANTO_SANITIZERS)
     endforeach()
 endif()
 
+# The LV2 bundle's dsp.ttl, corrected after the framework writes it: the maker's homepage in place
+# of the empty maintainer IRIs, and, with JUCE 7 only (JUCE 8 writes them right), the choice
+# parameters' scale points at their plain values. See tools/lv2/Lv2TurtleFix.cpp.
+if(TARGET OruVeranto_LV2)
+    add_executable(veranto-lv2-turtle-fix "${CMAKE_SOURCE_DIR}/tools/lv2/Lv2TurtleFix.cpp")
+    set(lv2_fix_options --homepage "https://velmorand.com")
+    if(NOT COMMAND juce_enable_vst3_manifest_step) # JUCE 7
+        list(APPEND lv2_fix_options --choice-values)
+    endif()
+    add_dependencies(OruVeranto_LV2 veranto-lv2-turtle-fix)
+    add_custom_command(TARGET OruVeranto_LV2 POST_BUILD
+        COMMAND veranto-lv2-turtle-fix "$<TARGET_FILE_DIR:OruVeranto_LV2>/dsp.ttl" ${lv2_fix_options}
+        VERBATIM)
+endif()
+
 file(GLOB VERANTO_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/source/processor/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/dsp/*.cpp"

@@ -48,6 +48,37 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::load (const juce::File& b
     return instance;
 }
 
+std::unique_ptr<juce::AudioPluginInstance> PluginHost::loadLv2 (const juce::File& bundle, const juce::String& uri,
+                                                                double sampleRate, int blockSize, juce::String& error)
+{
+#if JUCE_PLUGINHOST_LV2
+    if (! bundle.isDirectory())
+    {
+        error = "LV2 bundle not found: " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, uri);
+    if (types.isEmpty())
+    {
+        error = "no LV2 plug-in " + uri + " in " + bundle.getParentDirectory().getFullPathName();
+        return nullptr;
+    }
+
+    auto instance = format.createInstanceFromDescription (*types.getFirst(), sampleRate, blockSize, error);
+    if (instance == nullptr && error.isEmpty())
+        error = "the LV2 plug-in could not be instantiated";
+    return instance;
+#else
+    juce::ignoreUnused (bundle, uri, sampleRate, blockSize);
+    error = "this host was built without LV2 support";
+    return nullptr;
+#endif
+}
+
 void PluginHost::pumpMessages (int milliseconds)
 {
     if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
