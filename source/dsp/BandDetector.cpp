@@ -1,23 +1,25 @@
 #include "dsp/BandDetector.h"
 
-#include <algorithm>
+#include "dsp/DspMath.h"
+
 #include <cmath>
 
 namespace
 {
-float onePoleCoefficient (float timeMs, double sampleRate) noexcept
+// Computed in double precision, kept in single.
+float coefficientForMs (float timeMs, double sampleRate) noexcept
 {
-    return static_cast<float> (1.0 - std::exp (-1.0 / (static_cast<double> (timeMs) * 0.001 * sampleRate)));
+    return static_cast<float> (onePoleCoefficient (static_cast<double> (timeMs) * 0.001, sampleRate));
 }
 } // namespace
 
 void BandDetector::prepare (double newSampleRate, float attackMs, float releaseMs, float newRatio, float rmsMs) noexcept
 {
     sampleRate = newSampleRate;
-    attackCoeff = onePoleCoefficient (attackMs, newSampleRate);
-    releaseCoeff = onePoleCoefficient (releaseMs, newSampleRate);
-    rmsCoeff = onePoleCoefficient (rmsMs, newSampleRate);
-    slowCoeff = 1.0 - std::exp (-4.0 / (newSampleRate * 4.0));
+    attackCoeff = coefficientForMs (attackMs, newSampleRate);
+    releaseCoeff = coefficientForMs (releaseMs, newSampleRate);
+    rmsCoeff = coefficientForMs (rmsMs, newSampleRate);
+    slowCoeff = onePoleCoefficient (averageSeconds, newSampleRate / updateInterval);
     ratio = newRatio;
 
     reductionSmoother.reset (static_cast<int> (std::floor (0.005 * newSampleRate)));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/DspMath.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -26,7 +28,8 @@ struct BandDetector
     // smoother ignores targets approximately equal to its own), so the call is skipped.
     float requestedTarget = 0.0f;
 
-    static constexpr int updateInterval = 4;
+    static constexpr int updateInterval = 4;   // calls per update of the long-term average
+    static constexpr double averageSeconds = 4.0; // time constant of the long-term average
 
     void prepare (double newSampleRate, float attackMs, float releaseMs, float newRatio, float rmsMs) noexcept;
 
@@ -46,7 +49,7 @@ struct BandDetector
             updateAverage();
 
         const float target = (reductionDb > 0.0f && maxCutDb > 0.0f) ? -std::min (maxCutDb, reductionDb) : 0.0f;
-        if (! (target == requestedTarget))
+        if (! exactlyEqual (target, requestedTarget))
         {
             requestedTarget = target;
             reductionSmoother.setTargetValue (target);

@@ -20,7 +20,7 @@ struct ChoiceCrossfader
         return std::max (1, static_cast<int> (std::lround (0.010 * sampleRate)));
     }
 
-    // Prepare step 11: no choice yet, not fading, length = max(1, round(0.010 × sampleRate)).
+    // No choice yet, not fading, a fade of max(1, round(0.010 × sampleRate)) samples.
     void prepare (double sampleRate) noexcept
     {
         current = -1;
@@ -29,7 +29,7 @@ struct ChoiceCrossfader
         length = lengthFor (sampleRate);
     }
 
-    // snapSmoothersToParameters: the choice is in force with no fade.
+    // The choice is in force at once, with no fade (after preparing or resetting the chain).
     void snap (int choice) noexcept
     {
         current = choice;
@@ -37,8 +37,8 @@ struct ChoiceCrossfader
         remaining = 0;
     }
 
-    // Step 1: request choice k for this chunk. Returns true when k has just become the choice
-    // in force after another one, i.e. when the caller must reset k's state before using it.
+    // Requests this choice for the chunk. Returns true when it has just become the choice in
+    // force after another one, i.e. when the caller must reset its state before using it.
     bool request (int choice) noexcept
     {
         if (current < 0)
@@ -58,9 +58,9 @@ struct ChoiceCrossfader
 
     bool isFading() const noexcept { return remaining > 0; }
 
-    // One chunk with requested choice k:
-    //   resetChoice (int choice)                                  clears the state of a choice
-    //   processChoice (int choice, AudioBuffer<float>&, int C, int N)   runs a choice in place
+    // One chunk with the requested choice:
+    //   resetChoice (int choice)                                            clears a choice's state
+    //   processChoice (int choice, AudioBuffer<float>&, int channels, int samples)  runs it in place
     // scratch must have been sized in prepare; nothing is allocated here.
     template <typename ResetChoice, typename ProcessChoice>
     void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
@@ -91,7 +91,7 @@ struct ChoiceCrossfader
         processChoice (previous, scratch, numChannels, numSamples);
         processChoice (current, buffer, numChannels, numSamples);
 
-        const int faded = length - remaining; // e: samples already faded
+        const int faded = length - remaining; // samples of the fade already done
         const float fadeLength = static_cast<float> (length);
         for (int c = 0; c < numChannels; ++c)
         {

@@ -1,5 +1,8 @@
 #include "dsp/CompressorStage.h"
 
+#include "dsp/ChannelPair.h"
+#include "dsp/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -21,7 +24,7 @@ void CompressorStage::prepare (double sampleRate, int newNumChannels, int newMax
     baseSampleRate = sampleRate;
     oversampledRate = 2.0 * sampleRate;
     gain = 1.0;
-    attackCoeff = 1.0 - std::exp (-1.0 / (oversampledRate * 0.0015));
+    attackCoeff = onePoleCoefficient (attackSeconds, oversampledRate);
 }
 
 void CompressorStage::reset() noexcept
@@ -43,13 +46,13 @@ bool CompressorStage::process (juce::AudioBuffer<float>& buffer, float amount) n
         return false;
 
     const float makeup = 0.95f * std::pow (10.0f, (amount * 14.0f * 0.5f) / 20.0f);
-    const double sens = static_cast<double> (amount * amount * 15.0f);
+    const double sensitivity = static_cast<double> (amount * amount * 15.0f);
 
     float minGain = 1.0f;
     for (int start = 0; start < numSamples; start += maxBlockSize)
     {
-        const int n = std::min (maxBlockSize, numSamples - start);
-        minGain = std::min (minGain, processPiece (buffer, channels, start, n, makeup, sens));
+        const int length = std::min (maxBlockSize, numSamples - start);
+        minGain = std::min (minGain, processPiece (buffer, channels, start, length, makeup, sensitivity));
     }
 
     gainReductionDb = 20.0f * std::log10 (std::max (minGain, 1.0e-6f));
@@ -64,7 +67,7 @@ double CompressorStage::releaseCoefficient (double y) noexcept
 }
 
 float CompressorStage::processPiece (juce::AudioBuffer<float>& buffer, int channels, int start, int numSamples,
-                                     float makeup, double sens) noexcept
+                                     float makeup, double sensitivity) noexcept
 {
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), static_cast<size_t> (channels),
                                         static_cast<size_t> (start), static_cast<size_t> (numSamples));
@@ -73,23 +76,22 @@ float CompressorStage::processPiece (juce::AudioBuffer<float>& buffer, int chann
     // The oversampler's own buffer may have more channels than this chunk: use only ours.
     float* const x0 = up.getChannelPointer (0);
     float* const x1 = channels > 1 ? up.getChannelPointer (1) : nullptr;
-    const size_t m = up.getNumSamples();
+    const size_t upSamples = up.getNumSamples();
 
     float minGain = 1.0f;
     // The rider's state in locals: members could alias the audio and be reloaded every sample.
-    double g = gain, release = releaseCoeff;
+    double riderGain = gain, release = releaseCoeff;
     int counter = releaseCounter;
 
-    // The channel count is a compile-time flag: a test per sample costs as much as the rider.
     const auto rideAndLimit = [&] (auto stereo) {
-        for (size_t i = 0; i < m; ++i)
+        for (size_t i = 0; i < upSamples; ++i)
         {
-            float p = std::abs (x0[i]);
+            float peak = std::abs (x0[i]);
             if constexpr (decltype (stereo)::value)
-                p = std::max (p, std::abs (x1[i]));
+                peak = std::max (peak, std::abs (x1[i]));
 
             // Static curve, no threshold or knee.
-            const double target = 1.0 / (std::max (sens * static_cast<double> (p), 0.0) * 0.75 + 1.0);
+            const double target = 1.0 / (std::max (sensitivity * static_cast<double> (peak), 0.0) * 0.75 + 1.0);
 
             // Ballistics, written with selects rather than branches: attack and release alternate
             // within a waveform's cycle, so branches on them would be mispredicted constantly.
@@ -97,34 +99,31 @@ float CompressorStage::processPiece (juce::AudioBuffer<float>& buffer, int chann
             //   rest (gain at 1):           gain stays exactly 1;
             //   release:                    time constant 0.06 s + 4.5 s × (1 - gain), re-evaluated
             //                               every 8 samples and on the first sample after an attack.
-            const bool attack = g > target;
-            const bool rest = ! attack && g >= 0.999999999;
+            const bool attack = riderGain > target;
+            const bool rest = ! attack && riderGain >= 0.999999999;
             counter = attack ? 0 : (rest ? counter : counter - 1);
             if (! attack && ! rest && counter <= 0)
             {
                 counter = 8;
-                release = releaseCoefficient (1.0 / (((1.0 - g) * 4.5 + 0.06) * oversampledRate));
+                release = releaseCoefficient (1.0 / (((1.0 - riderGain) * 4.5 + 0.06) * oversampledRate));
             }
-            const double attacked = g + (target - g) * attackCoeff;
-            const double released = g + (target - g) * release;
-            g = attack ? attacked : (rest ? 1.0 : released);
-            const float mg = std::clamp (static_cast<float> (g), 0.001f, 1.0f);
+            const double attacked = riderGain + (target - riderGain) * attackCoeff;
+            const double released = riderGain + (target - riderGain) * release;
+            riderGain = attack ? attacked : (rest ? 1.0 : released);
+            const float appliedGain = std::clamp (static_cast<float> (riderGain), 0.001f, 1.0f);
 
-            minGain = std::min (minGain, mg);
+            minGain = std::min (minGain, appliedGain);
 
-            // Make-up and the soft limiter 1.05 × T.
-            const float s = mg * makeup;
-            x0[i] = 1.05f * fastTanh (std::clamp (s * x0[i], -fastTanhClamp, fastTanhClamp));
+            // Make-up and the soft limiter 1.05 × fastTanh.
+            const float drive = appliedGain * makeup;
+            x0[i] = 1.05f * fastTanh (std::clamp (drive * x0[i], -fastTanhClamp, fastTanhClamp));
             if constexpr (decltype (stereo)::value)
-                x1[i] = 1.05f * fastTanh (std::clamp (s * x1[i], -fastTanhClamp, fastTanhClamp));
+                x1[i] = 1.05f * fastTanh (std::clamp (drive * x1[i], -fastTanhClamp, fastTanhClamp));
         }
     };
-    if (x1 != nullptr)
-        rideAndLimit (std::true_type {});
-    else
-        rideAndLimit (std::false_type {});
+    withChannelCount (x1 != nullptr, rideAndLimit);
 
-    gain = g;
+    gain = riderGain;
     releaseCoeff = release;
     releaseCounter = counter;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FastTanh.h" // T, the limiter curve
+#include "dsp/FastTanh.h" // the limiter curve
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -9,13 +9,15 @@
 
 // The one-knob compressor. Stereo-linked, peak-sensing, feed-forward gain rider at
 // twice the sample rate with a 1.5 ms attack and a release that slows the deeper it has been
-// pulled, then make-up gain and the soft limiter 1.05 × T. After each run the deepest gain
+// pulled, then make-up gain and the soft limiter 1.05 × fastTanh. After each run the deepest gain
 // reduction of the chunk is available from getGainReductionDb() for the processor to publish.
 struct CompressorStage
 {
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler; // null until prepared
     double baseSampleRate = 44100.0;
     double oversampledRate = 176400.0; // 2 × baseSampleRate once prepared (176400 before)
+    static constexpr double attackSeconds = 0.0015;
+
     double gain = 1.0;          // current gain of the rider, linear, 0..1
     double attackCoeff = 0.0;
     double releaseCoeff = 0.0;  // last computed release coefficient
@@ -45,9 +47,9 @@ struct CompressorStage
     float getGainReductionDb() const noexcept { return gainReductionDb; }
 
     // Up-sampling, rider, limiter and down-sampling on samples [start, start + numSamples) (at most maxBlockSize);
-    // returns the smallest gain m reached.
+    // returns the smallest gain reached.
     float processPiece (juce::AudioBuffer<float>& buffer, int channels, int start, int numSamples,
-                        float makeup, double sens) noexcept;
+                        float makeup, double sensitivity) noexcept;
 
     // 1 - exp(-y), the release's one-pole coefficient for y = 1 / (time constant × oversampled
     // rate). The release's y is at most 1.8e-4 at any rate a host runs (0.06 s at 2 × 48 kHz

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-// The rational tanh approximation T shared by the saturation stage and the
-// compressor's output limiter.
+// The rational tanh approximation shared by the saturation stage and the compressor's output
+// limiter.
 
-// The clamp applied to T's argument; T(4.97) ≈ 0.9999994, so |T| < 1 for every input.
+// The clamp applied to fastTanh's argument; fastTanh(4.97) ≈ 0.9999994, so it stays below 1 in
+// magnitude for every input.
 inline constexpr float fastTanhClamp = 4.97f;
 
-// T(u): u clamped to [-4.97, 4.97], then the [7/6] Padé approximant of tanh,
+// u clamped to [-4.97, 4.97], then the [7/6] Padé approximant of tanh,
 // u (135135 + 17325u² + 378u⁴ + u⁶) / (135135 + 62370u² + 3150u⁴ + 28u⁶), in single precision.
 inline float fastTanh (float u) noexcept
 {
@@ -19,8 +20,8 @@ inline float fastTanh (float u) noexcept
     return u * numerator / denominator;
 }
 
-// Step 3 of processSaturation: the asymmetric curve applied to every oversampled
-// sample (negative half driven 1.3 times harder, floor at T(-1.6667)). Provided for the chain.
+// The saturation stage's asymmetric curve, applied to every oversampled sample: the negative
+// half driven 1.3 times harder, with a floor at fastTanh(-1.6667).
 inline float saturationCurve (float x) noexcept
 {
     if (! (x > 0.0f))

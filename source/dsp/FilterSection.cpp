@@ -1,5 +1,8 @@
 #include "dsp/FilterSection.h"
 
+#include "dsp/ChannelPair.h"
+#include "dsp/DspMath.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -16,40 +19,29 @@ void assign (FilterSection::Slot& slot, const Coefficients::Ptr& coefficients)
         slot.c[static_cast<size_t> (i)] = raw[i];
 }
 
-template <int Order, bool stereo>
-void run (FilterSection& section, float* x0, float* x1, int numSamples) noexcept
-{
-    FilterSection::Run r (section);
-    for (int j = 0; j < numSamples; ++j)
-    {
-        const Float2 y = r.tickOrder<Order> (Float2::loadFrame<stereo> (x0, x1, j));
-        y.storeFrame<stereo> (x0, x1, j);
-    }
-    r.finish (section, stereo ? 2 : 1);
-}
-
 template <int Order>
-void run (FilterSection& section, float* x0, float* x1, int numSamples) noexcept
+void run (FilterSection& section, const ChannelPair& pair) noexcept
 {
-    if (x1 != nullptr)
-        run<Order, true> (section, x0, x1, numSamples);
-    else
-        run<Order, false> (section, x0, x1, numSamples);
+    pair.dispatch ([&] (auto stereo) {
+        constexpr bool both = decltype (stereo)::value;
+        FilterSection::Run cascade (section);
+        for (int j = 0; j < pair.samples; ++j)
+        {
+            const Float2 y = cascade.tickOrder<Order> (Float2::loadFrame<both> (pair.x0, pair.x1, j));
+            y.storeFrame<both> (pair.x0, pair.x1, j);
+        }
+        cascade.finish (section, pair.channels);
+    });
 }
 } // namespace
 
-float FilterSection::designCutoff (double sampleRate, float cutoffHz) noexcept
-{
-    return std::min (0.45f * static_cast<float> (sampleRate), cutoffHz);
-}
-
-void FilterSection::design (double sampleRate, int newKind, float cutoffHz, int newOrder)
+void FilterSection::design (double sampleRate, Kind newKind, float cutoffHz, int newOrder)
 {
     kind = newKind;
     order = newOrder;
 
-    const float fc = designCutoff (sampleRate, cutoffHz);
-    const bool isHighPass = kind == highPass;
+    const float fc = cappedCutoff (sampleRate, cutoffHz);
+    const bool isHighPass = kind == Kind::highPass;
 
     const auto firstOrder = [&] {
         return isHighPass ? Coefficients::makeFirstOrderHighPass (sampleRate, fc)
@@ -90,19 +82,16 @@ void FilterSection::reset() noexcept
 
 void FilterSection::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    const int channels = std::min ({ numChannels, buffer.getNumChannels(), 2 });
-    const int samples = std::min (numSamples, buffer.getNumSamples());
-    if (channels <= 0 || samples <= 0)
+    const auto pair = ChannelPair::of (buffer, numChannels, numSamples);
+    if (pair.isEmpty())
         return;
 
-    float* x0 = buffer.getWritePointer (0);
-    float* x1 = channels > 1 ? buffer.getWritePointer (1) : nullptr;
     switch (order)
     {
-        case 1: run<1> (*this, x0, x1, samples); break;
-        case 2: run<2> (*this, x0, x1, samples); break;
-        case 3: run<3> (*this, x0, x1, samples); break;
-        default: run<4> (*this, x0, x1, samples); break;
+        case 1: run<1> (*this, pair); break;
+        case 2: run<2> (*this, pair); break;
+        case 3: run<3> (*this, pair); break;
+        default: run<4> (*this, pair); break;
     }
 }
 

@@ -16,8 +16,11 @@
 // latency of a single recurrence.
 struct FilterSection
 {
-    static constexpr int highPass = 0;
-    static constexpr int lowPass = 1;
+    enum class Kind
+    {
+        highPass,
+        lowPass
+    };
 
     // One slot of the cascade: coefficients normalised by a0 (first order: b0, b1, a1; biquad:
     // b0, b1, b2, a1, a2) and two memories per channel. Unused slots are never run.
@@ -27,17 +30,15 @@ struct FilterSection
         std::array<std::array<float, 2>, 2> s {}; // [channel][memory]
     };
 
-    int kind = highPass; // 0 = high-pass, 1 = low-pass
-    int order = 4;       // 1, 2, 3 or 4 (anything else behaves as 4)
+    Kind kind = Kind::highPass;
+    int order = 4; // 1, 2, 3 or 4 (anything else behaves as 4)
     Slot slotA;          // first-order section of orders 1 and 3
     Slot slotB;          // the biquad of orders 2 and 3, first biquad of order 4
     Slot slotC;          // second biquad of order 4
 
-    // The working cutoff: min(0.45 × sampleRate, cutoffHz), in single precision.
-    static float designCutoff (double sampleRate, float cutoffHz) noexcept;
-
-    // Stores kind and order, builds the coefficients (allocates; call from prepare) and resets.
-    void design (double sampleRate, int newKind, float cutoffHz, int newOrder);
+    // Stores kind and order, builds the coefficients for the capped cutoff (cappedCutoff) and
+    // resets. Allocates: call from prepare.
+    void design (double sampleRate, Kind newKind, float cutoffHz, int newOrder);
 
     // Zeroes the memories of all slots.
     void reset() noexcept;

@@ -1,5 +1,7 @@
 #include "dsp/InputVoicing.h"
 
+#include "dsp/ChannelPair.h"
+#include "dsp/DspMath.h"
 #include "dsp/SvfEqBandPair.h"
 #include "dsp/TptBandPassPair.h"
 
@@ -63,26 +65,26 @@ void InputVoicing::configureLine2() noexcept
 
 void InputVoicing::prepare (double sampleRate)
 {
-    highPass.design (sampleRate, FilterSection::highPass, highPassHz, highPassOrder);
-    lowPass.design (sampleRate, FilterSection::lowPass, lowPassHz, lowPassOrder);
+    highPass.design (sampleRate, FilterSection::Kind::highPass, highPassHz, highPassOrder);
+    lowPass.design (sampleRate, FilterSection::Kind::lowPass, lowPassHz, lowPassOrder);
 
-    const auto setPair = [&] (size_t first, float hz, float q, int mode) {
-        bands[first].setup (sampleRate, hz, q, mode);
-        bands[first + 1].setup (sampleRate, hz, q, mode);
+    const auto setPair = [&] (size_t first, float hz, float q, SvfEqBand::Shape shape) {
+        bands[first].setup (sampleRate, hz, q, shape);
+        bands[first + 1].setup (sampleRate, hz, q, shape);
     };
 
     if (hasLowShelf)
-        setPair (0, lowShelfHz, lowShelfQ, SvfEqBand::lowShelf);
-    setPair (2, band2Hz, band2Q, SvfEqBand::bell);
-    setPair (4, band3Hz, band3Q, SvfEqBand::bell);
+        setPair (0, lowShelfHz, lowShelfQ, SvfEqBand::Shape::lowShelf);
+    setPair (2, band2Hz, band2Q, SvfEqBand::Shape::bell);
+    setPair (4, band3Hz, band3Q, SvfEqBand::Shape::bell);
     if (hasBand4)
-        setPair (6, band4Hz, band4Q, SvfEqBand::bell);
-    setPair (8, dynamicHz, dynamicQ, SvfEqBand::bell);
+        setPair (6, band4Hz, band4Q, SvfEqBand::Shape::bell);
+    setPair (8, dynamicHz, dynamicQ, SvfEqBand::Shape::bell);
 
-    for (auto& f : detectFilters)
-        f.setup (sampleRate, dynamicHz, dynamicQ);
+    for (auto& filter : detectFilters)
+        filter.setup (sampleRate, dynamicHz, dynamicQ);
 
-    outputGain = outputDb > -100.0f ? std::pow (10.0f, 0.05f * outputDb) : 0.0f;
+    outputGain = gainFromDb (outputDb);
 
     detector.prepare (sampleRate, 10.0f, 200.0f, 3.0f, 45.0f);
 }
@@ -100,32 +102,24 @@ void InputVoicing::reset() noexcept
 
 void InputVoicing::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    const int channels = std::min ({ numChannels, buffer.getNumChannels(), 2 });
-    const int samples = std::min (numSamples, buffer.getNumSamples());
-    if (channels <= 0 || samples <= 0)
+    const auto pair = ChannelPair::of (buffer, numChannels, numSamples);
+    if (pair.isEmpty())
         return;
-
-    float* x0 = buffer.getWritePointer (0);
-    float* x1 = channels > 1 ? buffer.getWritePointer (1) : nullptr;
 
     // The two voicings' layouts get loops of their own, with the section orders and the stages
     // in use fixed at compile time: tests and order switches inside the per-sample loop cost
     // as much as the filters. Anything else takes the general loop.
     const bool line1Layout = highPass.order == 3 && lowPass.order == 2 && hasLowShelf && ! hasBand4;
     const bool line2Layout = highPass.order == 4 && lowPass.order == 2 && ! hasLowShelf && hasBand4;
-    const auto runLayout = [&] (auto stereo) {
+    pair.dispatch ([&] (auto stereo) {
         constexpr bool both = decltype (stereo)::value;
         if (line1Layout)
-            run<Layout::line1, both> (x0, x1, samples);
+            run<Layout::line1, both> (pair.x0, pair.x1, pair.samples);
         else if (line2Layout)
-            run<Layout::line2, both> (x0, x1, samples);
+            run<Layout::line2, both> (pair.x0, pair.x1, pair.samples);
         else
-            run<Layout::general, both> (x0, x1, samples);
-    };
-    if (x1 != nullptr)
-        runLayout (std::true_type {});
-    else
-        runLayout (std::false_type {});
+            run<Layout::general, both> (pair.x0, pair.x1, pair.samples);
+    });
 }
 
 template <InputVoicing::Layout layout, bool stereo>
@@ -139,7 +133,7 @@ void InputVoicing::run (float* x0, float* x1, int samples) noexcept
     SvfEqBandPair shelf (bands[0], bands[1]), bell2 (bands[2], bands[3]), bell3 (bands[4], bands[5]),
         bell4 (bands[6], bands[7]), dynamic (bands[8], bands[9]);
     TptBandPassPair detect (detectFilters);
-    auto det = detector;
+    auto bandDetector = detector;
     const bool lowShelfOn = layout == Layout::line1 || (layout == Layout::general && hasLowShelf);
     const bool band4On = layout == Layout::line2 || (layout == Layout::general && hasBand4);
     const float shelfDb = lowShelfDb, bell2Db = band2Db, bell3Db = band3Db, bell4Db = band4Db;
@@ -180,18 +174,18 @@ void InputVoicing::run (float* x0, float* x1, int samples) noexcept
                 x = bell4.tickBell (x, bell4.gainFor (bell4Db));
             store (x, j);
 
-            const Float2 e = detect.tick (x);
-            const float sum = stereo ? e.first() + e.second() : 0.0f + e.first();
+            const Float2 band = detect.tick (x);
+            const float sum = stereo ? band.first() + band.second() : 0.0f + band.first();
             scratch[static_cast<size_t> (j - begin)] = sum / channelCount;
         }
 
         for (size_t k = 0; k < static_cast<size_t> (end - begin); ++k)
         {
-            const float dB = det.process (scratch[k], maxCutDb) + staticDb;
-            if (! (dB == cachedDb))
+            const float dB = bandDetector.process (scratch[k], maxCutDb) + staticDb;
+            if (! exactlyEqual (dB, cachedDb))
             {
                 cachedDb = dB;
-                cachedGain = std::exp (dB * 0.115129255f);
+                cachedGain = gainFromDbViaExp (dB);
             }
             scratch[k] = cachedGain;
         }
@@ -210,7 +204,7 @@ void InputVoicing::run (float* x0, float* x1, int samples) noexcept
         bell4.storeTo (bands[6], bands[7], channels);
     dynamic.storeTo (bands[8], bands[9], channels);
     detect.storeTo (detectFilters, channels);
-    detector = det;
+    detector = bandDetector;
     dynamicCachedDb = cachedDb;
     dynamicCachedGain = cachedGain;
 }

@@ -1,5 +1,8 @@
 #include "dsp/LevelMeter.h"
 
+#include "dsp/ChannelPair.h"
+#include "dsp/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -8,8 +11,8 @@ void LevelMeter::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     const float rate = static_cast<float> (newSampleRate);
-    attackCoeff = 1.0f - std::exp (-1.0f / (rate * 0.05f));
-    releaseCoeff = 1.0f - std::exp (-1.0f / (rate * 0.15f));
+    attackCoeff = onePoleCoefficient (0.05f, rate);
+    releaseCoeff = onePoleCoefficient (0.15f, rate);
     clipHoldSamples = static_cast<int> (newSampleRate * 1.5);
     reset();
 }
@@ -36,7 +39,6 @@ void LevelMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
     float ms = meanSquare;
     int counter = clipHoldCounter;
 
-    // The channel count is a compile-time flag: a test per sample costs as much as the meter.
     const auto measure = [&] (auto stereo) {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -62,10 +64,7 @@ void LevelMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
                 --counter;
         }
     };
-    if (ch1 != nullptr)
-        measure (std::true_type {});
-    else
-        measure (std::false_type {});
+    withChannelCount (ch1 != nullptr, measure);
 
     if (! std::isfinite (ms))
         ms = 0.0f;

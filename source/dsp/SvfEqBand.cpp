@@ -1,26 +1,25 @@
 #include "dsp/SvfEqBand.h"
 
-#include <algorithm>
 
 float SvfEqBand::warpedG (double fs, float fc) noexcept
 {
     constexpr float twoPi = 6.283185307179586f;
-    const float T = 1.0f / static_cast<float> (fs);
-    const float wa = (2.0f / T) * std::tan (twoPi * fc * T / 2.0f);
-    return wa * T / 2.0f;
+    const float period = 1.0f / static_cast<float> (fs);
+    const float warpedOmega = (2.0f / period) * std::tan (twoPi * fc * period / 2.0f);
+    return warpedOmega * period / 2.0f;
 }
 
-void SvfEqBand::setup (double fs, float nominalHz, float q, int newMode) noexcept
+void SvfEqBand::setup (double fs, float nominalHz, float q, Shape newShape) noexcept
 {
     const float newR = 1.0f / (2.0f * q);
-    setupWithK (fs, nominalHz, 2.0f * newR, newMode);
+    setupWithK (fs, nominalHz, 2.0f * newR, newShape);
     r = newR;
 }
 
-void SvfEqBand::setupWithK (double fs, float nominalHz, float newK, int newMode) noexcept
+void SvfEqBand::setupWithK (double fs, float nominalHz, float newK, Shape newShape) noexcept
 {
-    mode = newMode;
-    const float fc = std::min (0.45f * static_cast<float> (fs), nominalHz);
+    shape = newShape;
+    const float fc = cappedCutoff (fs, nominalHz);
     g = warpedG (fs, fc);
     k = newK;
     r = newK / 2.0f;

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "dsp/DspMath.h"
+
 #include <cmath>
 
 // A topology-preserving-transform state-variable filter used as an EQ band
 // (bell or low shelf). Everything in single precision.
 struct SvfEqBand
 {
-    static constexpr int bell = 0;
-    static constexpr int lowShelf = 1;
+    enum class Shape
+    {
+        bell,    // the gain at fc, 1 far away
+        lowShelf // the gain at low frequencies, 1 at high ones
+    };
+
     static constexpr float noCachedGainDb = 1.0e9f;
 
-    int mode = bell;
+    Shape shape = Shape::bell;
     float g = 0.0f;      // tan(π fc / fs)
     float r = 0.0f;      // 1 / (2Q) (kept with the design; the tick does not use it)
     float k = 0.0f;      // 1 / Q (= 2r)
@@ -22,13 +28,13 @@ struct SvfEqBand
     float cachedGain = 1.0f;
 
     // fc = min(0.45 × fs, nominalHz); r = 1/(2q), k = 2r; memories zeroed; cache emptied.
-    void setup (double fs, float nominalHz, float q, int newMode) noexcept;
+    void setup (double fs, float nominalHz, float q, Shape newShape) noexcept;
 
     // The same with the damping k given directly (r = k/2): the processor's own bands are
     // specified by their k constants (1.0869565, 0.7092199, 2.2727273).
-    void setupWithK (double fs, float nominalHz, float newK, int newMode) noexcept;
+    void setupWithK (double fs, float nominalHz, float newK, Shape newShape) noexcept;
 
-    // g = (2/T) · tan(2π fc T / 2) · T/2 with T = 1/fs, in single precision.
+    // g = (2/T) · tan(2π fc T / 2) · T/2 with the sample period T = 1/fs, in single precision.
     static float warpedG (double fs, float fc) noexcept;
 
     void clearMemories() noexcept
@@ -43,8 +49,8 @@ struct SvfEqBand
     {
         float bp, lp;
         step (x, s1, s2, g, kPlusG, d, bp, lp);
-        return mode == lowShelf ? x + (gain - 1.0f) * lp
-                                : x + (gain - 1.0f) * k * bp;
+        return shape == Shape::lowShelf ? x + (gain - 1.0f) * lp
+                                        : x + (gain - 1.0f) * k * bp;
     }
 
     // The filter core for one channel (float) or a channel pair (Float2): updates the memories
@@ -62,10 +68,10 @@ struct SvfEqBand
     // 10^(dB/20), recomputed only when dB differs from the cached value (or either is NaN).
     float gainFor (float dB) noexcept
     {
-        if (! (dB == cachedGainDb))
+        if (! exactlyEqual (dB, cachedGainDb))
         {
             cachedGainDb = dB;
-            cachedGain = std::exp (dB * 0.115129255f);
+            cachedGain = gainFromDbViaExp (dB);
         }
         return cachedGain;
     }

@@ -22,7 +22,7 @@ struct SvfEqBandPair
           s1 (Float2::of (left.s1, right.s1)),
           s2 (Float2::of (left.s2, right.s2)),
           k (left.k),
-          shelf (left.mode == SvfEqBand::lowShelf),
+          shelf (left.shape == SvfEqBand::Shape::lowShelf),
           gains (left)
     {
     }

@@ -5,8 +5,20 @@
 
 #include "editor/VerantoAudioProcessorEditor.h"
 
+#include <cmath>
+
 namespace
 {
+// The parameters in host order, and their places in it.
+constexpr const char* idsInHostOrder[] = { ParamIds::bypass,   ParamIds::inGain,   ParamIds::outGain, ParamIds::inputSource,
+                                           ParamIds::hpfState, ParamIds::lpfState, ParamIds::cuerpo,  ParamIds::madera,
+                                           ParamIds::foco,     ParamIds::brillo,   ParamIds::compresor, ParamIds::compRouting };
+enum HostIndex : size_t
+{
+    bypassIndex, inGainIndex, outGainIndex, inputSourceIndex, hpfStateIndex, lpfStateIndex,
+    cuerpoIndex, maderaIndex, focoIndex, brilloIndex, compresorIndex, compRoutingIndex
+};
+
 const juce::Identifier stateType { "PARAMETERS" };
 const juce::Identifier editorWidthProperty { "editorWidth" };
 const juce::Identifier paramElement { "PARAM" };
@@ -20,21 +32,8 @@ VerantoAudioProcessor::VerantoAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, stateType, ParameterLayout::create())
 {
-    bypassParam = apvts.getRawParameterValue (ParamIds::bypass);
-    inGainParam = apvts.getRawParameterValue (ParamIds::inGain);
-    outGainParam = apvts.getRawParameterValue (ParamIds::outGain);
-    inputSourceParam = apvts.getRawParameterValue (ParamIds::inputSource);
-    hpfStateParam = apvts.getRawParameterValue (ParamIds::hpfState);
-    lpfStateParam = apvts.getRawParameterValue (ParamIds::lpfState);
-    cuerpoParam = apvts.getRawParameterValue (ParamIds::cuerpo);
-    maderaParam = apvts.getRawParameterValue (ParamIds::madera);
-    focoParam = apvts.getRawParameterValue (ParamIds::foco);
-    brilloParam = apvts.getRawParameterValue (ParamIds::brillo);
-    compresorParam = apvts.getRawParameterValue (ParamIds::compresor);
-    compRoutingParam = apvts.getRawParameterValue (ParamIds::compRouting);
-
-    voicingLine1.configureLine1();
-    voicingLine2.configureLine2();
+    for (size_t i = 0; i < rawValues.size(); ++i)
+        rawValues[i] = apvts.getRawParameterValue (idsInHostOrder[i]);
 }
 
 VerantoAudioProcessor::~VerantoAudioProcessor() = default;
@@ -67,6 +66,50 @@ bool VerantoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo();
 }
 
+// Parameter values arrive from hosts and saved states; a non-finite one must not poison the chain.
+ChainSettings VerantoAudioProcessor::readSettings (bool hostBypassed) const noexcept
+{
+    const auto raw = [this] (HostIndex index)
+    {
+        const float value = rawValues[index]->load (std::memory_order_relaxed);
+        return std::isfinite (value) ? value : 0.0f;
+    };
+
+    ChainSettings s;
+    s.bypass = raw (bypassIndex);
+    s.inGainDb = raw (inGainIndex);
+    s.outGainDb = raw (outGainIndex);
+    s.inputSource = raw (inputSourceIndex);
+    s.hpfState = raw (hpfStateIndex);
+    s.lpfState = raw (lpfStateIndex);
+    s.cuerpoDb = raw (cuerpoIndex);
+    s.maderaDb = raw (maderaIndex);
+    s.focoDb = raw (focoIndex);
+    s.brilloDb = raw (brilloIndex);
+    s.compresor = raw (compresorIndex);
+    s.compRouting = raw (compRoutingIndex);
+    s.hostBypassed = hostBypassed;
+    return s;
+}
+
+void VerantoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    chain.prepare (sampleRate, maximumExpectedSamplesPerBlock, getTotalNumInputChannels(), readSettings (false));
+    if (chain.getLatencySamples() != getLatencySamples())
+        setLatencySamples (chain.getLatencySamples());
+}
+
+// The host stops: hosts prepare again before they play, which rebuilds the whole chain.
+void VerantoAudioProcessor::releaseResources()
+{
+    chain.releaseResources();
+}
+
+void VerantoAudioProcessor::reset()
+{
+    chain.reset (readSettings (false));
+}
+
 void VerantoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     processHostBlock (buffer, false);
@@ -79,10 +122,9 @@ void VerantoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     processHostBlock (buffer, true);
 }
 
-void VerantoAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed)
+void VerantoAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
-    hostBypassEngaged = hostBypassed;
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
@@ -92,19 +134,21 @@ void VerantoAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
     for (int ch = totalIn; ch < totalOut && ch < numChannels; ++ch)
         buffer.clear (ch, 0, numSamples);
 
-    if (maxBlockSize > 0 && numSamples > maxBlockSize)
+    // Chunks of at most the prepared size, each a view on the host's memory (nothing is copied),
+    // each with the parameters as they stand when it starts.
+    const int maxChunk = chain.getMaxBlockSize();
+    if (maxChunk > 0 && numSamples > maxChunk)
     {
-        for (int start = 0; start < numSamples; start += maxBlockSize)
+        for (int start = 0; start < numSamples; start += maxChunk)
         {
-            const int length = juce::jmin (maxBlockSize, numSamples - start);
-            // A view on the host's memory: no samples are copied.
+            const int length = juce::jmin (maxChunk, numSamples - start);
             juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start, length);
-            processChain (chunk);
+            chain.process (chunk, readSettings (hostBypassed));
         }
         return;
     }
 
-    processChain (buffer);
+    chain.process (buffer, readSettings (hostBypassed));
 }
 
 void VerantoAudioProcessor::getStateInformation (juce::MemoryBlock& destination)

@@ -6,25 +6,6 @@ namespace
 {
 using Set = juce::AudioChannelSet;
 
-// Records every chunk handed to the chain: its length and where it starts in memory.
-class ChunkRecorder : public VerantoAudioProcessor
-{
-public:
-    struct Chunk
-    {
-        int numSamples;
-        const float* firstSample;
-    };
-    std::vector<Chunk> chunks;
-
-protected:
-    void processChain (juce::AudioBuffer<float>& buffer) override
-    {
-        chunks.push_back ({ buffer.getNumSamples(), buffer.getReadPointer (0) });
-        VerantoAudioProcessor::processChain (buffer);
-    }
-};
-
 juce::AudioProcessor::BusesLayout layout (const Set& in, const Set& out)
 {
     juce::AudioProcessor::BusesLayout l;
@@ -114,45 +95,66 @@ TEST (ProcessorShell, PrepareClampsRateAndBlockSize)
     }
 }
 
-TEST (ProcessorShell, LongBlocksAreSplitInPlace)
+// A host block longer than prepared is processed in chunks of the prepared size, in place: the
+// output is exactly what the same audio gives in blocks of that size.
+TEST (ProcessorShell, LongBlocksSoundExactlyAsTheirChunks)
 {
-    ChunkRecorder p;
-    p.prepareToPlay (48000.0, 256);
-
-    juce::AudioBuffer<float> buffer (2, 1000);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    p.processBlock (buffer, midi);
-
-    ASSERT_EQ (p.chunks.size(), 4u);
-    const int expected[] = { 256, 256, 256, 232 };
-    for (size_t i = 0; i < 4; ++i)
+    const struct
     {
-        EXPECT_EQ (p.chunks[i].numSamples, expected[i]);
-        EXPECT_EQ (p.chunks[i].firstSample, buffer.getReadPointer (0) + 256 * (int) i) << "chunk " << i;
+        int prepared, hostBlock, expectedChunk;
+    } cases[] = {
+        { 256, 1000, 256 }, // 256, 256, 256, 232
+        { 100, 301, 100 },
+        { 0, 7, 1 },        // a non-positive block size means one sample at a time
+        { 64, 64, 64 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("prepared " + std::to_string (c.prepared) + ", host block " + std::to_string (c.hostBlock));
+        VerantoAudioProcessor whole, chunked;
+        for (auto* p : { &whole, &chunked })
+        {
+            p->apvts.getParameter ("MADERA")->setValueNotifyingHost (1.0f);
+            p->apvts.getParameter ("COMPRESOR")->setValueNotifyingHost (0.7f);
+            p->prepareToPlay (48000.0, c.prepared);
+        }
+
+        juce::AudioBuffer<float> input (2, c.hostBlock);
+        juce::Random random (c.hostBlock);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.hostBlock; ++i)
+                input.setSample (ch, i, random.nextFloat() - 0.5f);
+
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> output (input);
+        whole.processBlock (output, midi);
+
+        juce::AudioBuffer<float> reference (input);
+        for (int start = 0; start < c.hostBlock; start += c.expectedChunk)
+        {
+            juce::AudioBuffer<float> chunk (reference.getArrayOfWritePointers(), 2, start,
+                                            std::min (c.expectedChunk, c.hostBlock - start));
+            chunked.processBlock (chunk, midi);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.hostBlock; ++i)
+                ASSERT_EQ (output.getSample (ch, i), reference.getSample (ch, i)) << "channel " << ch << ", sample " << i;
     }
 }
 
-TEST (ProcessorShell, BlockBeforePrepareIsOnePiece)
+TEST (ProcessorShell, BlocksBeforePrepareStayUntouched)
 {
-    ChunkRecorder p;
+    VerantoAudioProcessor p;
     juce::AudioBuffer<float> buffer (2, 5000);
-    buffer.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 5000; ++i)
+            buffer.setSample (ch, i, 0.001f * (float) (i % 97) - 0.04f * (float) ch);
+    const juce::AudioBuffer<float> original (buffer);
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
-    ASSERT_EQ (p.chunks.size(), 1u);
-    EXPECT_EQ (p.chunks[0].numSamples, 5000);
-}
-
-TEST (ProcessorShell, NonPositiveBlockSizeProcessesSampleBySample)
-{
-    ChunkRecorder p;
-    p.prepareToPlay (44100.0, 0);
-    juce::AudioBuffer<float> buffer (2, 7);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    p.processBlock (buffer, midi);
-    ASSERT_EQ (p.chunks.size(), 7u);
-    for (const auto& c : p.chunks)
-        EXPECT_EQ (c.numSamples, 1);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
 }

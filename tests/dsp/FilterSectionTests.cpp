@@ -1,4 +1,5 @@
 #include "DspTestHelpers.h"
+#include "dsp/DspMath.h"
 #include "dsp/FilterSection.h"
 
 #include <gtest/gtest.h>
@@ -16,28 +17,28 @@ namespace
 struct SectionCase
 {
     const char* name;
-    int kind;
+    FilterSection::Kind kind;
     float cutoff;
     int order;
 };
 
 // The six bank sections and the voicings' own sections.
 const SectionCase sectionCases[] = {
-    { "HPF 125 Hz order 1", FilterSection::highPass, 125.0f, 1 },
-    { "HPF 80 Hz order 3", FilterSection::highPass, 80.0f, 3 },
-    { "HPF 50 Hz order 3", FilterSection::highPass, 50.0f, 3 },
-    { "LPF 8 kHz order 2", FilterSection::lowPass, 8000.0f, 2 },
-    { "LPF 12 kHz order 3", FilterSection::lowPass, 12000.0f, 3 },
-    { "LPF 16 kHz order 3", FilterSection::lowPass, 16000.0f, 3 },
-    { "LINE 2 HPF 75 Hz order 4", FilterSection::highPass, 75.0f, 4 },
-    { "LINE 1 LPF 10 kHz order 2", FilterSection::lowPass, 10000.0f, 2 },
-    { "LINE 2 LPF 12 kHz order 2", FilterSection::lowPass, 12000.0f, 2 },
+    { "HPF 125 Hz order 1", FilterSection::Kind::highPass, 125.0f, 1 },
+    { "HPF 80 Hz order 3", FilterSection::Kind::highPass, 80.0f, 3 },
+    { "HPF 50 Hz order 3", FilterSection::Kind::highPass, 50.0f, 3 },
+    { "LPF 8 kHz order 2", FilterSection::Kind::lowPass, 8000.0f, 2 },
+    { "LPF 12 kHz order 3", FilterSection::Kind::lowPass, 12000.0f, 3 },
+    { "LPF 16 kHz order 3", FilterSection::Kind::lowPass, 16000.0f, 3 },
+    { "LINE 2 HPF 75 Hz order 4", FilterSection::Kind::highPass, 75.0f, 4 },
+    { "LINE 1 LPF 10 kHz order 2", FilterSection::Kind::lowPass, 10000.0f, 2 },
+    { "LINE 2 LPF 12 kHz order 2", FilterSection::Kind::lowPass, 12000.0f, 2 },
 };
 
 double expectedMagnitude (const SectionCase& sc, double f, double fs)
 {
     const double fc = std::min (0.45 * fs, static_cast<double> (sc.cutoff));
-    return sc.kind == FilterSection::highPass ? butterworthHighPass (f, fc, fs, sc.order)
+    return sc.kind == FilterSection::Kind::highPass ? butterworthHighPass (f, fc, fs, sc.order)
                                               : butterworthLowPass (f, fc, fs, sc.order);
 }
 
@@ -79,8 +80,8 @@ TEST (FilterSection, SlopesPerOctave)
     // Two octaves well inside the stop band: 6 dB/octave for order 1, 18 for order 3.
     const double fs = 48000.0;
     FilterSection h1, h3;
-    h1.design (fs, FilterSection::highPass, 125.0f, 1);
-    h3.design (fs, FilterSection::highPass, 80.0f, 3);
+    h1.design (fs, FilterSection::Kind::highPass, 125.0f, 1);
+    h3.design (fs, FilterSection::Kind::highPass, 80.0f, 3);
     MeasureOptions opt;
     opt.settleSeconds = 1.0;
     const double a1 = measureGainDb (run (h1), 10.0, fs, opt) - measureGainDb (run (h1), 5.0, fs, opt);
@@ -94,7 +95,7 @@ TEST (FilterSection, AnalogButterworthAtLowFrequencies)
     // Far below the sample rate the warping is negligible: order 3 at 80 Hz is 1/sqrt(1 + (80/f)^6).
     const double fs = 48000.0;
     FilterSection s;
-    s.design (fs, FilterSection::highPass, 80.0f, 3);
+    s.design (fs, FilterSection::Kind::highPass, 80.0f, 3);
     for (double f : { 40.0, 80.0, 160.0, 320.0 })
     {
         const double analog = 1.0 / std::sqrt (1.0 + std::pow (80.0 / f, 6.0));
@@ -104,11 +105,11 @@ TEST (FilterSection, AnalogButterworthAtLowFrequencies)
 
 TEST (FilterSection, DesignFrequencyTable)
 {
-    EXPECT_EQ (FilterSection::designCutoff (44100.0, 16000.0f), 16000.0f);
-    EXPECT_FLOAT_EQ (FilterSection::designCutoff (32000.0, 16000.0f), 14400.0f);
-    EXPECT_FLOAT_EQ (FilterSection::designCutoff (22050.0, 12000.0f), 9922.5f);
-    EXPECT_FLOAT_EQ (FilterSection::designCutoff (22050.0, 16000.0f), 9922.5f);
-    EXPECT_FLOAT_EQ (FilterSection::designCutoff (44100.0, 1.0e6f), 19845.0f);
+    EXPECT_EQ (cappedCutoff (44100.0, 16000.0f), 16000.0f);
+    EXPECT_FLOAT_EQ (cappedCutoff (32000.0, 16000.0f), 14400.0f);
+    EXPECT_FLOAT_EQ (cappedCutoff (22050.0, 12000.0f), 9922.5f);
+    EXPECT_FLOAT_EQ (cappedCutoff (22050.0, 16000.0f), 9922.5f);
+    EXPECT_FLOAT_EQ (cappedCutoff (44100.0, 1.0e6f), 19845.0f);
 
     // A Butterworth section is 3.01 dB down at its design frequency, at any order.
     const double halfPowerDb = toDb (std::sqrt (0.5));
@@ -122,14 +123,14 @@ TEST (FilterSection, DesignFrequencyTable)
     for (const auto& c : cases)
     {
         FilterSection s;
-        s.design (c.fs, FilterSection::lowPass, c.nominal, 3);
+        s.design (c.fs, FilterSection::Kind::lowPass, c.nominal, 3);
         EXPECT_NEAR (measureGainDb (run (s), c.designHz, c.fs), halfPowerDb, 0.03) << c.fs << " " << c.nominal;
     }
 
     // At 22.05 kHz the 12 kHz and 16 kHz sections are the same filter.
     FilterSection a, b;
-    a.design (22050.0, FilterSection::lowPass, 12000.0f, 3);
-    b.design (22050.0, FilterSection::lowPass, 16000.0f, 3);
+    a.design (22050.0, FilterSection::Kind::lowPass, 12000.0f, 3);
+    b.design (22050.0, FilterSection::Kind::lowPass, 16000.0f, 3);
     juce::AudioBuffer<float> x (1, 512), y (1, 512);
     std::mt19937 rng (1);
     std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
@@ -147,7 +148,7 @@ TEST (FilterSection, MonoBufferUsesOnlyChannelZeroState)
     for (int order : { 1, 2, 3, 4 })
     {
         FilterSection s;
-        s.design (48000.0, FilterSection::highPass, 80.0f, order);
+        s.design (48000.0, FilterSection::Kind::highPass, 80.0f, order);
 
         // Drive channel 0 only, through a one-channel buffer.
         auto loud = makeSine (100.0, 48000.0, 4800, 0.9);
@@ -169,8 +170,8 @@ TEST (FilterSection, ResetZeroesState)
     for (int order : { 1, 2, 3, 4 })
     {
         FilterSection used, fresh;
-        used.design (44100.0, FilterSection::lowPass, 8000.0f, order);
-        fresh.design (44100.0, FilterSection::lowPass, 8000.0f, order);
+        used.design (44100.0, FilterSection::Kind::lowPass, 8000.0f, order);
+        fresh.design (44100.0, FilterSection::Kind::lowPass, 8000.0f, order);
 
         juce::AudioBuffer<float> noise (2, 1000);
         std::mt19937 rng (7);
@@ -197,8 +198,8 @@ TEST (FilterSection, ResetZeroesState)
 TEST (FilterSection, UnusedOrdersBehaveAsFour)
 {
     FilterSection four, other;
-    four.design (48000.0, FilterSection::highPass, 75.0f, 4);
-    other.design (48000.0, FilterSection::highPass, 75.0f, 7);
+    four.design (48000.0, FilterSection::Kind::highPass, 75.0f, 4);
+    other.design (48000.0, FilterSection::Kind::highPass, 75.0f, 7);
     juce::AudioBuffer<float> a (1, 256), b (1, 256);
     a.clear();
     a.setSample (0, 0, 1.0f);
@@ -226,7 +227,7 @@ TEST (FilterSection, MatchesTheFrameworkFilterBitForBit)
         section.design (fs, sc.kind, sc.cutoff, sc.order);
 
         // The reference cascade, one per channel.
-        const bool hp = sc.kind == FilterSection::highPass;
+        const bool hp = sc.kind == FilterSection::Kind::highPass;
         const auto first = hp ? Coefficients::makeFirstOrderHighPass (fs, sc.cutoff)
                               : Coefficients::makeFirstOrderLowPass (fs, sc.cutoff);
         const auto second = [&] (float q) {

@@ -83,8 +83,8 @@ TEST (InputVoicing, ConstructionDefaultsAndSettingsTables)
     EXPECT_TRUE (l1.hasLowShelf);
     EXPECT_FALSE (l1.hasBand4);
     EXPECT_NEAR (l1.outputGain, fromDb (2.0), 1.0e-6);
-    EXPECT_EQ (l1.bands[0].mode, SvfEqBand::lowShelf);
-    EXPECT_EQ (l1.bands[8].mode, SvfEqBand::bell);
+    EXPECT_EQ (l1.bands[0].shape, SvfEqBand::Shape::lowShelf);
+    EXPECT_EQ (l1.bands[8].shape, SvfEqBand::Shape::bell);
     EXPECT_NEAR (l1.bands[2].k, 1.0, 1.0e-7);
 
     auto l2 = makeVoicing (2);
@@ -92,7 +92,7 @@ TEST (InputVoicing, ConstructionDefaultsAndSettingsTables)
     EXPECT_TRUE (l2.hasBand4);
     EXPECT_NEAR (l2.outputGain, fromDb (6.0), 1.0e-6);
     EXPECT_EQ (l2.highPass.order, 4);
-    EXPECT_EQ (l2.lowPass.kind, FilterSection::lowPass);
+    EXPECT_EQ (l2.lowPass.kind, FilterSection::Kind::lowPass);
     EXPECT_NEAR (l2.bands[2].k, 0.5, 1.0e-7);  // Q 2
     EXPECT_NEAR (l2.bands[5].k, 1.0 / 0.75, 1.0e-6);
     EXPECT_NEAR (l2.detector.attackCoeff, 1.0 - std::exp (-1.0 / (0.010 * fs)), 1.0e-9);

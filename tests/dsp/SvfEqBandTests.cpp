@@ -24,11 +24,11 @@ BufferProcessor run (std::array<SvfEqBand, 2>& bands, float gain)
     };
 }
 
-std::array<SvfEqBand, 2> makePair (double fs, float hz, float q, int mode)
+std::array<SvfEqBand, 2> makePair (double fs, float hz, float q, SvfEqBand::Shape shape)
 {
     std::array<SvfEqBand, 2> bands;
     for (auto& b : bands)
-        b.setup (fs, hz, q, mode);
+        b.setup (fs, hz, q, shape);
     return bands;
 }
 } // namespace
@@ -36,7 +36,7 @@ std::array<SvfEqBand, 2> makePair (double fs, float hz, float q, int mode)
 TEST (SvfEqBand, ConstructionDefaults)
 {
     SvfEqBand b;
-    EXPECT_EQ (b.mode, 0);
+    EXPECT_EQ (b.shape, SvfEqBand::Shape::bell);
     EXPECT_EQ (b.g, 0.0f);
     EXPECT_EQ (b.r, 0.0f);
     EXPECT_EQ (b.k, 0.0f);
@@ -51,7 +51,7 @@ TEST (SvfEqBand, ConstructionDefaults)
 TEST (SvfEqBand, SetupCoefficients)
 {
     SvfEqBand b;
-    b.setup (48000.0, 1000.0f, 0.92f, SvfEqBand::bell);
+    b.setup (48000.0, 1000.0f, 0.92f, SvfEqBand::Shape::bell);
     EXPECT_NEAR (b.g, std::tan (pi * 1000.0 / 48000.0), 1.0e-6);
     EXPECT_NEAR (b.k, 1.0869565, 1.0e-6);
     EXPECT_NEAR (b.r, 0.5434783, 1.0e-6);
@@ -59,23 +59,23 @@ TEST (SvfEqBand, SetupCoefficients)
     EXPECT_NEAR (b.d, 1.0 / (b.g * b.k + 1.0 + b.g * b.g), 1.0e-6);
 
     // The processor's constant-k bands.
-    b.setupWithK (48000.0, 4000.0f, 0.7092199f, SvfEqBand::bell);
+    b.setupWithK (48000.0, 4000.0f, 0.7092199f, SvfEqBand::Shape::bell);
     EXPECT_FLOAT_EQ (b.k, 0.7092199f);
     EXPECT_FLOAT_EQ (b.r, 0.7092199f / 2.0f);
 
     // fc capped at 0.45 × fs: 8.8 kHz at 16 kHz is designed at 7200 Hz.
-    b.setup (16000.0, 8800.0f, 0.44f, SvfEqBand::bell);
+    b.setup (16000.0, 8800.0f, 0.44f, SvfEqBand::Shape::bell);
     EXPECT_NEAR (b.g, std::tan (pi * 7200.0 / 16000.0), 1.0e-4);
     // ... and 6.6 kHz is not affected.
-    b.setup (16000.0, 6600.0f, 0.92f, SvfEqBand::bell);
+    b.setup (16000.0, 6600.0f, 0.92f, SvfEqBand::Shape::bell);
     EXPECT_NEAR (b.g, std::tan (pi * 6600.0 / 16000.0), 1.0e-4);
 
     // Setup clears memories and the gain cache.
     b.s1 = 1.0f;
     b.s2 = 2.0f;
     b.cachedGainDb = 3.0f;
-    b.setup (48000.0, 1000.0f, 1.0f, SvfEqBand::lowShelf);
-    EXPECT_EQ (b.mode, SvfEqBand::lowShelf);
+    b.setup (48000.0, 1000.0f, 1.0f, SvfEqBand::Shape::lowShelf);
+    EXPECT_EQ (b.shape, SvfEqBand::Shape::lowShelf);
     EXPECT_EQ (b.s1, 0.0f);
     EXPECT_EQ (b.s2, 0.0f);
     EXPECT_EQ (b.cachedGainDb, 1.0e9f);
@@ -88,7 +88,7 @@ TEST (SvfEqBand, BellIsExactlyGAtCentreAndUnityFarAway)
     {
         for (double q : { 0.44, 0.92, 1.41, 2.0 })
         {
-            auto bands = makePair (fs, 1000.0f, static_cast<float> (q), SvfEqBand::bell);
+            auto bands = makePair (fs, 1000.0f, static_cast<float> (q), SvfEqBand::Shape::bell);
             const float g = static_cast<float> (fromDb (gainDb));
             MeasureOptions opt;
             opt.numChannels = 2;
@@ -110,7 +110,7 @@ TEST (SvfEqBand, BellResponseMatchesBilinearPrototype)
 {
     for (double fs : { 44100.0, 96000.0 })
     {
-        auto bands = makePair (fs, 3121.0f, 1.0f, SvfEqBand::bell);
+        auto bands = makePair (fs, 3121.0f, 1.0f, SvfEqBand::Shape::bell);
         for (double f : { 50.0, 500.0, 1500.0, 3121.0, 6000.0, 12000.0, 18000.0 })
             EXPECT_NEAR (measureGainDb (run (bands, static_cast<float> (fromDb (-7.0))), f, fs),
                          toDb (svfMagnitude (f, 3121.0, fs, 1.0, -7.0)), 0.02)
@@ -121,7 +121,7 @@ TEST (SvfEqBand, BellResponseMatchesBilinearPrototype)
 TEST (SvfEqBand, LowShelfIsGAtLowFrequencies)
 {
     const double fs = 48000.0;
-    auto bands = makePair (fs, 1000.0f, 0.7071f, SvfEqBand::lowShelf);
+    auto bands = makePair (fs, 1000.0f, 0.7071f, SvfEqBand::Shape::lowShelf);
     const float g = static_cast<float> (fromDb (6.0));
     MeasureOptions opt;
     opt.settleSeconds = 0.5;
@@ -135,10 +135,10 @@ TEST (SvfEqBand, LowShelfIsGAtLowFrequencies)
 
 TEST (SvfEqBand, UnityGainPassesInputUnchanged)
 {
-    for (int mode : { SvfEqBand::bell, SvfEqBand::lowShelf })
+    for (auto shape : { SvfEqBand::Shape::bell, SvfEqBand::Shape::lowShelf })
     {
         SvfEqBand b;
-        b.setup (44100.0, 400.0f, 0.92f, mode);
+        b.setup (44100.0, 400.0f, 0.92f, shape);
         std::mt19937 rng (3);
         std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
         for (int i = 0; i < 10000; ++i)
@@ -181,9 +181,9 @@ TEST (SvfEqBand, PairMatchesTheTwoBandsBitForBit)
     std::mt19937 rng (3);
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
 
-    for (int mode : { SvfEqBand::bell, SvfEqBand::lowShelf })
+    for (auto shape : { SvfEqBand::Shape::bell, SvfEqBand::Shape::lowShelf })
     {
-        auto single = makePair (44100.0, 350.0f, 0.7f, mode);
+        auto single = makePair (44100.0, 350.0f, 0.7f, shape);
         auto paired = single;
         single[1].s1 = paired[1].s1 = 0.25f; // the channels start from different states
 
@@ -195,17 +195,17 @@ TEST (SvfEqBand, PairMatchesTheTwoBandsBitForBit)
                 const float gain = 0.5f + 0.003f * static_cast<float> (i); // moves every sample
                 const float left = noise (rng), right = noise (rng);
                 const Float2 y = pair.tick (Float2::of (left, channels > 1 ? right : 0.0f), gain);
-                ASSERT_EQ (y.first(), single[0].tick (left, gain)) << mode << " " << channels << " " << i;
+                ASSERT_EQ (y.first(), single[0].tick (left, gain)) << (int) shape << " " << channels << " " << i;
                 if (channels > 1)
                 {
-                    ASSERT_EQ (y.second(), single[1].tick (right, gain)) << mode << " " << i;
+                    ASSERT_EQ (y.second(), single[1].tick (right, gain)) << (int) shape << " " << i;
                 }
             }
             pair.storeTo (paired, channels);
             for (size_t c = 0; c < 2; ++c)
             {
-                EXPECT_EQ (paired[c].s1, single[c].s1) << mode << " " << channels << " " << c;
-                EXPECT_EQ (paired[c].s2, single[c].s2) << mode << " " << channels << " " << c;
+                EXPECT_EQ (paired[c].s1, single[c].s1) << (int) shape << " " << channels << " " << c;
+                EXPECT_EQ (paired[c].s2, single[c].s2) << (int) shape << " " << channels << " " << c;
             }
         }
     }

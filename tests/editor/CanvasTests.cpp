@@ -18,8 +18,7 @@ const juce::Rectangle<int> committedGlowArea { 368, 614, 464, 286 };
 
 juce::Image picture (const char* name)
 {
-    const auto file = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
-                          .getChildFile ("resources").getChildFile (name);
+    const auto file = juce::File (VERANTO_RESOURCES_DIR).getChildFile (name);
     return juce::ImageFileFormat::loadFrom (file);
 }
 

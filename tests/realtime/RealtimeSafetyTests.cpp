@@ -477,12 +477,12 @@ TEST_P (RealtimeSafety, CatchesAChainThatAllocatesOrLocks)
 {
     struct Faulty : VerantoAudioProcessor
     {
-        void processChain (juce::AudioBuffer<float>& buffer) override
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
         {
             std::vector<float> scratch ((size_t) buffer.getNumSamples());
             escape (scratch.data());
             const juce::ScopedLock l (lock);
-            VerantoAudioProcessor::processChain (buffer);
+            VerantoAudioProcessor::processBlock (buffer, midi);
         }
         juce::CriticalSection lock;
     };
@@ -491,7 +491,8 @@ TEST_P (RealtimeSafety, CatchesAChainThatAllocatesOrLocks)
     chain_test::prepare (p, rate, preparedBlock, GetParam());
     AudioRun run (p, GetParam());
     realtime_guard::resetCounts();
-    run.block (4 * preparedBlock); // split into four chunks
+    for (int i = 0; i < 4; ++i)
+        run.block (preparedBlock);
     const auto counted = realtime_guard::counts();
     EXPECT_EQ (counted[Call::mutexLock], 4);
     if (realtime_guard::countsOperatorNew())

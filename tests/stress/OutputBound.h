@@ -152,7 +152,7 @@ inline double toneStagesGain (double rate)
         std::array<float, 6> gains {};
         for (size_t i = 0; i < 6; ++i)
         {
-            bands[i].setupWithK (rate, sixBells[i].hz, sixBells[i].k, SvfEqBand::bell);
+            bands[i].setupWithK (rate, sixBells[i].hz, sixBells[i].k, SvfEqBand::Shape::bell);
             gains[i] = gainOf ((corner >> i) & 1 ? sixBells[i].maxDb : sixBells[i].minDb);
         }
         double sum = 0.0;
@@ -174,7 +174,7 @@ inline double toneStagesGain (double rate)
             const auto c = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (rate, shelfHz, 0.5f, gainOf (dB));
             const float b0 = c[0] / c[3], b1 = c[1] / c[3], b2 = c[2] / c[3], a1 = c[4] / c[3], a2 = c[5] / c[3];
             SvfEqBand companion;
-            companion.setupWithK (rate, brilloCompanion.hz, brilloCompanion.k, SvfEqBand::bell);
+            companion.setupWithK (rate, brilloCompanion.hz, brilloCompanion.k, SvfEqBand::Shape::bell);
             const float companionGain = gainOf (companionDb);
             float z1 = 0.0f, z2 = 0.0f;
             double sum = 0.0;

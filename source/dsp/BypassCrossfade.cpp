@@ -1,0 +1,121 @@
+#include "dsp/BypassCrossfade.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+template <typename Buffer>
+void resizeAndClear (Buffer& buffer, int channels, int samples)
+{
+    if (buffer.getNumChannels() != channels || buffer.getNumSamples() != samples)
+        buffer.setSize (channels, samples);
+    buffer.clear();
+}
+} // namespace
+
+void BypassCrossfade::prepare (double sampleRate, int numChannels, int maxBlockSize, int latencySamples, bool bypassed)
+{
+    latency = latencySamples;
+    resizeAndClear (delayLine, numChannels, latencySamples + 1);
+    resizeAndClear (delayedInput, numChannels, maxBlockSize);
+    fadeWeights.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+    writePosition = 0;
+
+    dryWeight.reset (sampleRate, fadeSeconds);
+    dryWeight.setCurrentAndTargetValue (bypassed ? 1.0f : 0.0f);
+    returnPending = false;
+    snapAtNextChunk = true;
+}
+
+void BypassCrossfade::reset() noexcept
+{
+    if (delayLine.getNumChannels() > 0 && delayLine.getNumSamples() > 0)
+    {
+        delayLine.clear();
+        writePosition = 0;
+    }
+    snapAtNextChunk = true;
+}
+
+bool BypassCrossfade::canHandle (int numChannels, int numSamples) const noexcept
+{
+    return delayLine.getNumChannels() >= numChannels && delayedInput.getNumChannels() >= numChannels
+           && delayedInput.getNumSamples() >= numSamples && static_cast<int> (fadeWeights.size()) >= numSamples;
+}
+
+void BypassCrossfade::pushDry (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    const int lineLength = delayLine.getNumSamples();
+    const int start = writePosition;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* in = buffer.getReadPointer (c);
+        float* line = delayLine.getWritePointer (c);
+        float* dry = delayedInput.getWritePointer (c);
+        int w = start;
+
+        for (int j = 0; j < numSamples; ++j)
+        {
+            line[w] = in[j];
+            int r = w - latency;
+            if (r < 0)
+                r += lineLength;
+            dry[j] = line[r];
+            if (++w == lineLength) // cheaper than a modulo per sample
+                w = 0;
+        }
+    }
+
+    writePosition = (start + numSamples) % lineLength;
+}
+
+bool BypassCrossfade::update (bool bypassed) noexcept
+{
+    if (snapAtNextChunk)
+    {
+        dryWeight.setCurrentAndTargetValue (bypassed ? 1.0f : 0.0f);
+        snapAtNextChunk = false;
+    }
+    dryWeight.setTargetValue (bypassed ? 1.0f : 0.0f);
+
+    const bool fullyBypassed = bypassed && ! dryWeight.isSmoothing();
+    if (fullyBypassed)
+        returnPending = true;
+    return fullyBypassed;
+}
+
+void BypassCrossfade::copyDelayedInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* dry = delayedInput.getReadPointer (c);
+        float* out = buffer.getWritePointer (c);
+        for (int j = 0; j < numSamples; ++j)
+            out[j] = std::abs (dry[j]) < std::numeric_limits<float>::min() ? 0.0f : dry[j];
+    }
+}
+
+bool BypassCrossfade::takeReturnFromBypass() noexcept
+{
+    const bool pending = returnPending;
+    returnPending = false;
+    return pending;
+}
+
+void BypassCrossfade::crossfade (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    if (! dryWeight.isSmoothing())
+        return;
+
+    for (int j = 0; j < numSamples; ++j)
+        fadeWeights[static_cast<size_t> (j)] = dryWeight.getNextValue();
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* out = buffer.getWritePointer (c);
+        const float* dry = delayedInput.getReadPointer (c);
+        for (int j = 0; j < numSamples; ++j)
+            out[j] += (dry[j] - out[j]) * fadeWeights[static_cast<size_t> (j)];
+    }
+}

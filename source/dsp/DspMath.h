@@ -1,0 +1,46 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+// Arithmetic shared by the signal chain's stages: one home for each formula, so that a stage
+// cannot drift from the others by writing it differently.
+
+// dB to linear gain, 10^(dB/20); at or below -100 dB the gain is exactly 0 (silence).
+inline float gainFromDb (float dB) noexcept
+{
+    return dB > -100.0f ? std::pow (10.0f, 0.05f * dB) : 0.0f;
+}
+
+// The same gain through e^(dB ln10/20): what the EQ bands use for their per-sample gains. It can
+// differ from gainFromDb in the last place, so the bands keep to this form.
+inline float gainFromDbViaExp (float dB) noexcept
+{
+    constexpr float nepersPerDb = 0.115129255f; // ln 10 / 20
+    return std::exp (dB * nepersPerDb);
+}
+
+// The highest frequency any filter is designed at: 0.45 x the sample rate, in single precision.
+inline float cappedCutoff (double sampleRate, float nominalHz) noexcept
+{
+    return std::min (0.45f * static_cast<float> (sampleRate), nominalHz);
+}
+
+// The coefficient of a one-pole smoother with time constant timeSeconds at updateRate updates
+// per second, 1 - e^(-1 / (timeSeconds x updateRate)), computed in T's precision.
+template <typename T>
+T onePoleCoefficient (T timeSeconds, T updateRate) noexcept
+{
+    return T (1) - std::exp (T (-1) / (timeSeconds * updateRate));
+}
+
+// An exact comparison that is meant (==, NaN equal to nothing): the caches of values computed
+// from another, where only an identical input may reuse the old result. Written through
+// std::equal_to so that warnings about comparing floating-point values exactly stay useful
+// everywhere else.
+template <typename T>
+bool exactlyEqual (T a, T b) noexcept
+{
+    return std::equal_to<T> {}(a, b);
+}

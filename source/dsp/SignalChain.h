@@ -1,0 +1,95 @@
+#pragma once
+
+#include "dsp/BypassCrossfade.h"
+#include "dsp/ChainSettings.h"
+#include "dsp/CompressorStage.h"
+#include "dsp/FilterBank.h"
+#include "dsp/GainRamp.h"
+#include "dsp/LevelMeter.h"
+#include "dsp/SaturationStage.h"
+#include "dsp/SourceVoicing.h"
+#include "dsp/ToneStages.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+/** The preamp's whole signal chain, for one or two channels:
+
+    input gain -> input meter -> source voicing -> HPF -> LPF -> saturation (4x) -> compressor
+    before the tone stages ("Pre") -> CUERPO, MADERA, FOCO, BRILLO -> or the compressor after
+    them ("Post") -> output gain -> bypass crossfade against the input delayed by the chain's
+    latency -> safety mute -> output meter.
+
+    Continuous settings move to their new values over 20 ms, choices crossfade over 10 ms and
+    the bypass over 15 ms. Output that is not finite or runs away (an RMS above 10000 in a
+    chunk) is muted and the chain starts again from cleared state. Meters and gain reduction are
+    published for the editor as single atomics.
+
+    Audio thread: process() neither allocates nor locks; prepare() sizes everything.
+*/
+class SignalChain
+{
+public:
+    /** Designs every stage for the rate (a non-positive rate counts as 44100 Hz), for chunks of
+        at most maxBlockSize samples (at least 1) and 1 or 2 channels, starting at settings
+        without ramps. Allocates. */
+    void prepare (double sampleRate, int maxBlockSize, int numChannels, const ChainSettings& settings);
+
+    /** Clears every stage, the delay line and the gain reduction; the next chunk starts at
+        settings without ramps or fades. */
+    void reset (const ChainSettings& settings);
+
+    /** The host has stopped processing: the saturation's oversampler forgets its state. */
+    void releaseResources() noexcept;
+
+    /** One chunk of at most the prepared size, in place. A chunk with more channels than
+        prepared, or none, passes untouched. */
+    void process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings) noexcept;
+
+    /** Both oversamplers' fractional latencies, summed and rounded (half to even). */
+    int getLatencySamples() const noexcept { return latencySamples; }
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getMaxBlockSize() const noexcept { return maxBlockSize; }
+
+    // What the editor shows: written once per chunk, read from any thread without a lock.
+    const LevelMeter& getInputMeter() const noexcept { return inputMeter; }
+    const LevelMeter& getOutputMeter() const noexcept { return outputMeter; }
+    float getGainReductionDb() const noexcept { return gainReductionDb.load (std::memory_order_relaxed); }
+
+private:
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    // The smoothed values of one chunk: where each smoother stands at its end.
+    struct SmoothedValues
+    {
+        float inGainDb, outGainDb;
+        ToneStages::Values tone;
+    };
+
+    void restart (const ChainSettings& settings) noexcept;
+    void snapToSettings (const ChainSettings& settings) noexcept;
+    SmoothedValues advanceSmoothers (const ChainSettings& settings, int numSamples) noexcept;
+    void passBypassed (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const ChainSettings& settings) noexcept;
+    void runCompressor (juce::AudioBuffer<float>& buffer, float amount) noexcept;
+    bool muteIfRunaway (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const ChainSettings& settings) noexcept;
+
+    double sampleRate = 44100.0;
+    int maxBlockSize = 0;
+    int preparedChannels = 0;
+    int latencySamples = 0;
+
+    LevelMeter inputMeter, outputMeter;
+    Smoother inGainSmoother, outGainSmoother, cuerpoSmoother, maderaSmoother, focoSmoother, brilloSmoother;
+    GainRamp inputGain, outputGain;
+    SourceVoicing sourceVoicing;
+    FilterBank filterBank;
+    juce::AudioBuffer<float> crossfadeScratch; // the fading-out choice of a selector
+    SaturationStage saturation;
+    CompressorStage compressor;
+    ToneStages toneStages;
+    BypassCrossfade bypass;
+
+    std::atomic<float> gainReductionDb { 0.0f };
+};
