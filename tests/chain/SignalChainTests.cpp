@@ -22,7 +22,7 @@ std::vector<float> programme (int length, double rate)
     auto x = noise (length, 0.02f, 99);
     for (double f : { 110.0, 400.0, 1300.0, 3100.0 })
     {
-        const auto s = sine (f, rate, 0.08f, length);
+        const auto s = makeSine (f, rate, length, 0.08f);
         for (size_t i = 0; i < x.size(); ++i)
             x[i] += s[i];
     }
@@ -34,7 +34,7 @@ std::vector<float> programme (int length, double rate)
 double toneGainDb (double rate, int block, const char* id, float value, double frequency, int channels = 2)
 {
     const int length = (int) (0.6 * rate);
-    const auto in = sine (frequency, rate, 0.002f, length);
+    const auto in = makeSine (frequency, rate, length, 0.002f);
     VerantoAudioProcessor flat, toned;
     prepare (flat, rate, block, channels);
     prepare (toned, rate, block, channels);
@@ -59,7 +59,7 @@ TEST (SignalChain, ChunksItCannotHandlePassUntouched)
 {
     VerantoAudioProcessor p;
     prepare (p, 48000.0, 256);
-    run (p, sine (1000.0, 48000.0, 0.5f, 4800), 256);
+    run (p, makeSine (1000.0, 48000.0, 4800, 0.5f), 256);
     const float inLevel = p.getInputMeter().getLevelDb();
     const float outLevel = p.getOutputMeter().getLevelDb();
 
@@ -86,7 +86,7 @@ TEST (SignalChain, DefaultSmallSignalGainIsTheProductOfTheStages)
     constexpr double rate = 48000.0, f = 1000.0;
     VerantoAudioProcessor p;
     prepare (p, rate, 512);
-    const auto in = sine (f, rate, 0.001f, (int) rate);
+    const auto in = makeSine (f, rate, (int) rate, 0.001f);
     const auto out = run (p, in, 512);
 
     // Saturation: slope 1 on the positive half and 1.3 on the negative half, so the fundamental
@@ -96,8 +96,8 @@ TEST (SignalChain, DefaultSmallSignalGainIsTheProductOfTheStages)
     const double pole = 1.0 - 2.0 * pi * 5.0 / rate;
     const auto z1 = std::polar (1.0, -2.0 * pi * f / rate);
     const double dcBlocker = std::abs ((1.0 - z1) / (1.0 - pole * z1));
-    const double expected = saturation * compressor * dcBlocker * butterworthHighPass (f, 50.0, 3, rate)
-                            * butterworthLowPass (f, 16000.0, 3, rate);
+    const double expected = saturation * compressor * dcBlocker * butterworthHighPass (f, 50.0, rate, 3)
+                            * butterworthLowPass (f, 16000.0, rate, 3);
 
     const double measured = amplitudeAt (out, f, rate, 24000, 24000) / 0.001;
     EXPECT_NEAR (toDb (measured), toDb (expected), 0.01);
@@ -123,7 +123,7 @@ TEST (SignalChain, LatencyIsTheRoundedSumAndNeverMoves)
         for (const auto& [id, v] : changes)
         {
             setParam (p, id, v);
-            run (p, sine (300.0, 44100.0, 0.3f, 2048), 128, channels);
+            run (p, makeSine (300.0, 44100.0, 2048, 0.3f), 128, channels);
             EXPECT_EQ (p.getLatencySamples(), latency) << id;
         }
         p.prepareToPlay (96000.0, 1024);
@@ -138,7 +138,7 @@ TEST (SignalChain, InputGainRampsOverTwentyMilliseconds)
     VerantoAudioProcessor p;
     prepare (p, rate, block);
     // A quiet tone keeps the saturation in its linear range, so the output follows the gain.
-    const auto in = sine (1000.0, rate, 0.0005f, 9600);
+    const auto in = makeSine (1000.0, rate, 9600, 0.0005f);
     run (p, in, block);
 
     setParam (p, "IN_GAIN", 24.0f);
@@ -267,64 +267,49 @@ TEST (SignalChain, HugeInputStaysFiniteAndBounded)
     }
 }
 
+// Each tone stage against its analytic response (the bells and companion bells of the
+// state-variable design, the cookbook shelf); at 16 kHz the 8.8 kHz companion band and the 9 kHz
+// shelf are designed at 7200 Hz (0.45 x the rate).
 TEST (SignalChain, ToneStagesMatchTheirAnalyticResponses)
 {
-    constexpr double rate = 48000.0;
     struct Case
     {
+        double rate;
         const char* id;
         float value;
         double frequency;
         double expectedDb;
     };
     auto db = [] (double m) { return toDb (m); };
-    const double fs = rate;
+    constexpr double fs = 48000.0, low = 16000.0;
     const Case cases[] = {
-        { "CUERPO", 12, 120, 12.0 },
-        { "CUERPO", -12, 60, db (bellMagnitude (60, 120, 0.92, -12, fs)) },
-        { "CUERPO", 12, 1000, db (bellMagnitude (1000, 120, 0.92, 12, fs)) },
-        { "MADERA", -12, 400, -12.0 },
-        { "MADERA", -12, 150, db (bellMagnitude (150, 400, 0.92, -12, fs)) },
-        { "MADERA", -12, 990, db (bellMagnitude (990, 400, 0.92, -12, fs)) },
-        { "FOCO", 12, 4000, db (bellMagnitude (4000, 4000, 1.41, 12, fs) * bellMagnitude (4000, 8800, 0.44, -3, fs)) },
-        { "FOCO", 12, 8800, db (bellMagnitude (8800, 4000, 1.41, 12, fs) * bellMagnitude (8800, 8800, 0.44, -3, fs)) },
-        { "FOCO", -12, 4000, -12.0 },
-        { "FOCO", -12, 8800, db (bellMagnitude (8800, 4000, 1.41, -12, fs)) },
-        { "BRILLO", 15, 15000, db (highShelfMagnitude (15000, 9000, 0.5, 15, fs) * bellMagnitude (15000, 6600, 0.92, -3, fs)) },
-        { "BRILLO", 15, 6600, db (highShelfMagnitude (6600, 9000, 0.5, 15, fs) * bellMagnitude (6600, 6600, 0.92, -3, fs)) },
-        { "BRILLO", -15, 15000, db (highShelfMagnitude (15000, 9000, 0.5, -15, fs)) },
-        { "BRILLO", -15, 6600, db (highShelfMagnitude (6600, 9000, 0.5, -15, fs)) },
+        { fs, "CUERPO", 12, 120, 12.0 },
+        { fs, "CUERPO", -12, 60, db (svfMagnitude (60, 120, fs, 0.92, -12)) },
+        { fs, "CUERPO", 12, 1000, db (svfMagnitude (1000, 120, fs, 0.92, 12)) },
+        { fs, "MADERA", -12, 400, -12.0 },
+        { fs, "MADERA", -12, 150, db (svfMagnitude (150, 400, fs, 0.92, -12)) },
+        { fs, "MADERA", -12, 990, db (svfMagnitude (990, 400, fs, 0.92, -12)) },
+        { fs, "FOCO", 12, 4000, db (svfMagnitude (4000, 4000, fs, 1.41, 12) * svfMagnitude (4000, 8800, fs, 0.44, -3)) },
+        { fs, "FOCO", 12, 8800, db (svfMagnitude (8800, 4000, fs, 1.41, 12) * svfMagnitude (8800, 8800, fs, 0.44, -3)) },
+        { fs, "FOCO", -12, 4000, -12.0 },
+        { fs, "FOCO", -12, 8800, db (svfMagnitude (8800, 4000, fs, 1.41, -12)) },
+        { fs, "BRILLO", 15, 15000, db (highShelfMagnitude (15000, 9000, fs, 0.5, 15) * svfMagnitude (15000, 6600, fs, 0.92, -3)) },
+        { fs, "BRILLO", 15, 6600, db (highShelfMagnitude (6600, 9000, fs, 0.5, 15) * svfMagnitude (6600, 6600, fs, 0.92, -3)) },
+        { fs, "BRILLO", -15, 15000, db (highShelfMagnitude (15000, 9000, fs, 0.5, -15)) },
+        { fs, "BRILLO", -15, 6600, db (highShelfMagnitude (6600, 9000, fs, 0.5, -15)) },
+        { low, "FOCO", 12, 7200, db (svfMagnitude (7200, 4000, low, 1.41, 12)) - 3.0 },
+        { low, "BRILLO", 15, 5000, db (highShelfMagnitude (5000, 7200, low, 0.5, 15) * svfMagnitude (5000, 6600, low, 0.92, -3)) },
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (toneGainDb (rate, 512, c.id, c.value, c.frequency), c.expectedDb, 0.05)
-            << c.id << " " << c.value << " at " << c.frequency << " Hz";
-}
-
-TEST (SignalChain, BandsAreCappedBelowNyquistAtLowRates)
-{
-    // At 16 kHz the 8.8 kHz companion band and the 9 kHz shelf are designed at 7200 Hz.
-    constexpr double rate = 16000.0;
-    struct Case
-    {
-        const char* id;
-        float value;
-        double frequency;
-        double expectedDb;
-    };
-    const Case cases[] = {
-        { "FOCO", 12, 7200, toDb (bellMagnitude (7200, 4000, 1.41, 12, rate)) - 3.0 },
-        { "BRILLO", 15, 5000,
-          toDb (highShelfMagnitude (5000, 7200, 0.5, 15, rate) * bellMagnitude (5000, 6600, 0.92, -3, rate)) },
-    };
-    for (const auto& c : cases)
-        EXPECT_NEAR (toneGainDb (rate, 256, c.id, c.value, c.frequency), c.expectedDb, 0.05) << c.id;
+        EXPECT_NEAR (toneGainDb (c.rate, c.rate > low ? 512 : 256, c.id, c.value, c.frequency), c.expectedDb, 0.05)
+            << c.id << " " << c.value << " at " << c.frequency << " Hz, " << c.rate << " Hz";
 }
 
 TEST (SignalChain, MaderaBoostIsHeldBackUntilTheBandAverageSettles)
 {
     constexpr double rate = 44100.0;
-    const auto in = sine (400.0, rate, 0.01f, (int) (24 * rate));
+    const auto in = makeSine (400.0, rate, (int) (24 * rate), 0.01f);
     VerantoAudioProcessor flat, boosted;
     prepare (flat, rate, 441);
     prepare (boosted, rate, 441);
@@ -339,8 +324,8 @@ TEST (SignalChain, MaderaBoostIsHeldBackUntilTheBandAverageSettles)
         return toDb (amplitudeAt (b, 400.0, rate, start, 4410) / amplitudeAt (a, 400.0, rate, start, 4410));
     };
     // Fully released: the +12 dB bell with its two companion cuts (-3.5 dB at 150 and 990 Hz).
-    const double fullBoostDb = toDb (bellMagnitude (400, 400, 0.92, 12, rate) * bellMagnitude (400, 150, 0.92, -3.5, rate)
-                                     * bellMagnitude (400, 990, 0.92, -3.5, rate));
+    const double fullBoostDb = toDb (svfMagnitude (400, 400, rate, 0.92, 12) * svfMagnitude (400, 150, rate, 0.92, -3.5)
+                                     * svfMagnitude (400, 990, rate, 0.92, -3.5));
     EXPECT_LT (gainDbAt (0.5), 1.0); // held back almost completely at first
     EXPECT_NEAR (gainDbAt (23.0), fullBoostDb, 0.3); // the 4 s average has caught up
     EXPECT_GT (gainDbAt (23.0), gainDbAt (8.0));

@@ -127,20 +127,41 @@ TEST (FilterSection, DesignFrequencyTable)
         EXPECT_NEAR (measureGainDb (run (s), c.designHz, c.fs), halfPowerDb, 0.03) << c.fs << " " << c.nominal;
     }
 
-    // At 22.05 kHz the 12 kHz and 16 kHz sections are the same filter.
-    FilterSection a, b;
-    a.design (22050.0, FilterSection::Kind::lowPass, 12000.0f, 3);
-    b.design (22050.0, FilterSection::Kind::lowPass, 16000.0f, 3);
-    juce::AudioBuffer<float> x (1, 512), y (1, 512);
-    std::mt19937 rng (1);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    for (int i = 0; i < 512; ++i)
-        x.setSample (0, i, dist (rng));
-    y.makeCopyOf (x);
-    a.process (x, 1, 512);
-    b.process (y, 1, 512);
-    for (int i = 0; i < 512; ++i)
-        ASSERT_EQ (x.getSample (0, i), y.getSample (0, i));
+}
+
+// Designs that must be the same filter: sample for sample on the same noise.
+TEST (FilterSection, CoincidingDesignsFilterAlike)
+{
+    const struct
+    {
+        const char* why;
+        double fs;
+        FilterSection::Kind kind;
+        float cutoffA;
+        int orderA;
+        float cutoffB;
+        int orderB;
+    } cases[] = {
+        { "12 and 16 kHz both capped at 0.45 fs", 22050.0, FilterSection::Kind::lowPass, 12000.0f, 3, 16000.0f, 3 },
+        { "an unused order behaves as four", 48000.0, FilterSection::Kind::highPass, 75.0f, 4, 75.0f, 7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        FilterSection a, b;
+        a.design (c.fs, c.kind, c.cutoffA, c.orderA);
+        b.design (c.fs, c.kind, c.cutoffB, c.orderB);
+        juce::AudioBuffer<float> x (1, 512), y (1, 512);
+        std::mt19937 rng (1);
+        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+        for (int i = 0; i < 512; ++i)
+            x.setSample (0, i, dist (rng));
+        y.makeCopyOf (x);
+        a.process (x, 1, 512);
+        b.process (y, 1, 512);
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (x.getSample (0, i), y.getSample (0, i)) << c.why << ", sample " << i;
+    }
 }
 
 TEST (FilterSection, MonoBufferUsesOnlyChannelZeroState)
@@ -193,21 +214,6 @@ TEST (FilterSection, ResetZeroesState)
             for (int i = 0; i < 64; ++i)
                 ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << order;
     }
-}
-
-TEST (FilterSection, UnusedOrdersBehaveAsFour)
-{
-    FilterSection four, other;
-    four.design (48000.0, FilterSection::Kind::highPass, 75.0f, 4);
-    other.design (48000.0, FilterSection::Kind::highPass, 75.0f, 7);
-    juce::AudioBuffer<float> a (1, 256), b (1, 256);
-    a.clear();
-    a.setSample (0, 0, 1.0f);
-    b.makeCopyOf (a);
-    four.process (a, 1, 256);
-    other.process (b, 1, 256);
-    for (int i = 0; i < 256; ++i)
-        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i));
 }
 
 // The section runs the framework's transposed direct form II itself (per sample, both channels

@@ -651,8 +651,8 @@ TEST (RePrepare, MidStreamMatchesAFreshlyPreparedProcessor)
     };
     const auto programme = [] (double rate, int length)
     {
-        auto x = chain_test::sine (180.0, rate, 0.4f, length);
-        const auto y = chain_test::sine (2500.0, rate, 0.2f, length);
+        auto x = chain_test::makeSine (180.0, rate, length, 0.4f);
+        const auto y = chain_test::makeSine (2500.0, rate, length, 0.2f);
         for (size_t i = 0; i < x.size(); ++i)
             x[i] += y[i] + 0.05f * (float) std::sin (0.37 * (double) (i * i % 1009));
         return x;
@@ -708,8 +708,8 @@ TEST (FaultRecovery, EverySettingReturnsToTheResetState)
         { { "COMPRESOR", 1.0f }, { "COMP_ROUTING", 0.0f } },
         { { "COMPRESOR", 1.0f }, { "COMP_ROUTING", 1.0f }, { "IN_GAIN", 24.0f } },
     };
-    auto clean = chain_test::sine (230.0, rate, 0.3f, 8192);
-    const auto upper = chain_test::sine (5100.0, rate, 0.2f, 8192);
+    auto clean = chain_test::makeSine (230.0, rate, 8192, 0.3f);
+    const auto upper = chain_test::makeSine (5100.0, rate, 8192, 0.2f);
     for (size_t i = 0; i < clean.size(); ++i)
         clean[i] += upper[i];
 
