@@ -15,7 +15,5 @@ scripts/locked-build.sh "$build_dir" OruVeranto_All install-user-plugins
 
 echo "Installed: $HOME/.vst3/ORU Veranto.vst3, $HOME/.lv2/ORU Veranto.lv2 and the factory presets in $HOME/.vst3/presets/Velmorand/ORU Veranto"
 
-if [[ -f tools/render/CMakeLists.txt ]]; then
-    scripts/locked-build.sh "$build_dir" veranto-render
-    "$build_dir/tools/render/veranto-render" --plugin "$HOME/.vst3/ORU Veranto.vst3" --out demo-render.wav
-fi
+scripts/locked-build.sh "$build_dir" veranto-render
+"$build_dir/tools/render/veranto-render" --plugin "$HOME/.vst3/ORU Veranto.vst3" --out demo-render.wav

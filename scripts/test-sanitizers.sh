@@ -15,13 +15,6 @@ configure() {
         -DVERANTO_BUILD_TESTS=ON -DVERANTO_BUILD_BENCH=OFF -DVERANTO_BUILD_TOOLS=OFF "$@" >/dev/null
 }
 
-# Targets that exist in a configured tree (a test folder may not exist yet on older checkouts).
-existing_targets() {
-    local dir="$1"; shift
-    local all; all="$(ninja -C "$dir" -t targets all 2>/dev/null | cut -d: -f1)"
-    for t in "$@"; do grep -qx "$t" <<<"$all" && echo "$t"; done
-}
-
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizers/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
@@ -31,21 +24,17 @@ status=0
 
 if [[ "${1:-all}" != tsan ]]; then
     configure build-asan address,undefined -DVERANTO_BUILD_FUZZERS=ON
-    mapfile -t targets < <(existing_targets build-asan veranto-core-tests veranto-dsp-tests veranto-chain-tests \
+    scripts/locked-build.sh build-asan veranto-core-tests veranto-dsp-tests veranto-chain-tests \
         veranto-update-tests veranto-editor-tests veranto-realtime-tests veranto-stress-tests veranto-concurrency-tests \
-        veranto-host-tests veranto-fuzz-state veranto-fuzz-checker OruVeranto_VST3)
-    scripts/locked-build.sh build-asan "${targets[@]}"
+        veranto-host-tests veranto-fuzz-state veranto-fuzz-checker OruVeranto_VST3
     (cd build-asan && VERANTO_STRESS_SECONDS="${VERANTO_STRESS_SECONDS_SANITIZED:-60}" \
         ctest --output-on-failure -L "quick|stress|concurrency|host|fuzz" -E "^(render|lv2)$") || status=1
 fi
 
 if [[ "${1:-all}" != asan ]]; then
     configure build-tsan thread
-    mapfile -t targets < <(existing_targets build-tsan veranto-concurrency-tests)
-    if ((${#targets[@]})); then
-        scripts/locked-build.sh build-tsan "${targets[@]}"
-        (cd build-tsan && ctest --output-on-failure -L concurrency) || status=1
-    fi
+    scripts/locked-build.sh build-tsan veranto-concurrency-tests
+    (cd build-tsan && ctest --output-on-failure -L concurrency) || status=1
 fi
 
 exit $status

@@ -56,9 +56,7 @@ release() {
 phase release release
 if ((! quick)); then
     phase sanitizers scripts/test-sanitizers.sh
-    if [[ -x scripts/test-windows.sh ]]; then
-        phase windows scripts/test-windows.sh
-    fi
+    phase windows scripts/test-windows.sh
 fi
 
 rm -rf "$logdir"

@@ -15,7 +15,6 @@ float coefficientForMs (float timeMs, double sampleRate) noexcept
 
 void BandDetector::prepare (double newSampleRate, float attackMs, float releaseMs, float newRatio, float rmsMs) noexcept
 {
-    sampleRate = newSampleRate;
     attackCoeff = coefficientForMs (attackMs, newSampleRate);
     releaseCoeff = coefficientForMs (releaseMs, newSampleRate);
     rmsCoeff = coefficientForMs (rmsMs, newSampleRate);

@@ -12,7 +12,6 @@
 // delivered through 5 ms linear ramps. One detection sample in, one dB value (<= 0) out.
 struct BandDetector
 {
-    double sampleRate = 44100.0;
     float attackCoeff = 0.0f;
     float releaseCoeff = 0.0f;
     float rmsCoeff = 0.0f;

@@ -21,7 +21,6 @@ void CompressorStage::prepare (double sampleRate, int newNumChannels, int newMax
     oversampler = makeOversampler (numChannels);
     oversampler->initProcessing (static_cast<size_t> (maxBlockSize));
 
-    baseSampleRate = sampleRate;
     oversampledRate = 2.0 * sampleRate;
     gain = 1.0;
     attackCoeff = onePoleCoefficient (attackSeconds, oversampledRate);

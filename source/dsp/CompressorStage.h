@@ -14,8 +14,7 @@
 struct CompressorStage
 {
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler; // null until prepared
-    double baseSampleRate = 44100.0;
-    double oversampledRate = 176400.0; // 2 × baseSampleRate once prepared (176400 before)
+    double oversampledRate = 176400.0; // twice the sample rate once prepared (176400 before)
     static constexpr double attackSeconds = 0.0015;
 
     double gain = 1.0;          // current gain of the rider, linear, 0..1

@@ -9,59 +9,51 @@
 #include <cmath>
 #include <type_traits>
 
-void InputVoicing::configureLine1() noexcept
+namespace
 {
-    highPassHz = 80.0f;
-    highPassOrder = 3;
-    lowPassHz = 10000.0f;
-    lowPassOrder = 2;
-    hasLowShelf = true;
-    lowShelfHz = 150.0f;
-    lowShelfQ = 0.7071f;
-    lowShelfDb = 3.0f;
-    band2Hz = 350.0f;
-    band2Q = 1.0f;
-    band2Db = -7.0f;
-    band3Hz = 1000.0f;
-    band3Q = 1.0f;
-    band3Db = -3.0f;
-    hasBand4 = false;
-    band4Hz = 0.0f;
-    band4Q = 0.0f;
-    band4Db = 0.0f;
-    dynamicHz = 3121.0f;
-    dynamicQ = 1.0f;
-    dynamicStaticDb = -1.0f;
-    dynamicMaxCutDb = 6.0f;
-    outputDb = 2.0f;
-}
+// The two voicings' own stages; the dynamic band at 3121 Hz is the same in both.
+struct Voicing
+{
+    float highPassHz; int highPassOrder; float lowPassHz; int lowPassOrder;
+    bool hasLowShelf; float lowShelfHz, lowShelfQ, lowShelfDb;
+    float band2Hz, band2Q, band2Db, band3Hz, band3Q, band3Db;
+    bool hasBand4; float band4Hz, band4Q, band4Db;
+    float outputDb;
+};
 
-void InputVoicing::configureLine2() noexcept
+// Piezo pickups: a gentle low shelf, the box at 350 Hz and the quack at 1 kHz taken out.
+constexpr Voicing line1 { 80.0f, 3, 10000.0f, 2,   true, 150.0f, 0.7071f, 3.0f,   350.0f, 1.0f, -7.0f,
+                          1000.0f, 1.0f, -3.0f,   false, 0.0f, 0.0f, 0.0f,   2.0f };
+// Magnetic and DI sources: body at 120 Hz, the mud at 300 Hz and the honk at 1 kHz cut.
+constexpr Voicing line2 { 75.0f, 4, 12000.0f, 2,   false, 0.0f, 0.0f, 0.0f,   120.0f, 2.0f, 6.0f,
+                          300.0f, 0.75f, -12.0f,   true, 1000.0f, 1.0f, -9.0f,   6.0f };
+
+void configure (InputVoicing& v, const Voicing& settings) noexcept
 {
-    highPassHz = 75.0f;
-    highPassOrder = 4;
-    lowPassHz = 12000.0f;
-    lowPassOrder = 2;
-    hasLowShelf = false;
-    lowShelfHz = 0.0f;
-    lowShelfQ = 0.0f;
-    lowShelfDb = 0.0f;
-    band2Hz = 120.0f;
-    band2Q = 2.0f;
-    band2Db = 6.0f;
-    band3Hz = 300.0f;
-    band3Q = 0.75f;
-    band3Db = -12.0f;
-    hasBand4 = true;
-    band4Hz = 1000.0f;
-    band4Q = 1.0f;
-    band4Db = -9.0f;
-    dynamicHz = 3121.0f;
-    dynamicQ = 1.0f;
-    dynamicStaticDb = -1.0f;
-    dynamicMaxCutDb = 6.0f;
-    outputDb = 6.0f;
+    v.highPassHz = settings.highPassHz;
+    v.highPassOrder = settings.highPassOrder;
+    v.lowPassHz = settings.lowPassHz;
+    v.lowPassOrder = settings.lowPassOrder;
+    v.hasLowShelf = settings.hasLowShelf;
+    v.lowShelfHz = settings.lowShelfHz;
+    v.lowShelfQ = settings.lowShelfQ;
+    v.lowShelfDb = settings.lowShelfDb;
+    v.band2Hz = settings.band2Hz;
+    v.band2Q = settings.band2Q;
+    v.band2Db = settings.band2Db;
+    v.band3Hz = settings.band3Hz;
+    v.band3Q = settings.band3Q;
+    v.band3Db = settings.band3Db;
+    v.hasBand4 = settings.hasBand4;
+    v.band4Hz = settings.band4Hz;
+    v.band4Q = settings.band4Q;
+    v.band4Db = settings.band4Db;
+    v.outputDb = settings.outputDb;
 }
+} // namespace
+
+void InputVoicing::configureLine1() noexcept { configure (*this, line1); }
+void InputVoicing::configureLine2() noexcept { configure (*this, line2); }
 
 void InputVoicing::prepare (double sampleRate)
 {

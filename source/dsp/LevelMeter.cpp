@@ -9,7 +9,6 @@
 
 void LevelMeter::prepare (double newSampleRate) noexcept
 {
-    sampleRate = newSampleRate;
     const float rate = static_cast<float> (newSampleRate);
     attackCoeff = onePoleCoefficient (0.05f, rate);
     releaseCoeff = onePoleCoefficient (0.15f, rate);

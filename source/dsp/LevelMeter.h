@@ -9,7 +9,6 @@
 // by the editor on the message thread (relaxed atomics: a stale reading affects one frame).
 struct LevelMeter
 {
-    double sampleRate = 44100.0;
     float attackCoeff = 0.1f;   // one-pole coefficient while the level rises (50 ms once prepared)
     float releaseCoeff = 0.03f; // while it falls (150 ms once prepared)
     float meanSquare = 0.0f;

@@ -9,6 +9,13 @@ namespace
 constexpr double fallbackSampleRate = 44100.0;
 constexpr double parameterRampSeconds = 0.02;
 constexpr double runawayRms = 10000.0; // far beyond anything the chain can produce from finite input
+
+// The settings that move over 20 ms, in the smoothers' order.
+enum Smoothed : size_t { inGain, outGain, cuerpo, madera, foco, brillo };
+std::array<float, 6> smoothedTargets (const ChainSettings& s) noexcept
+{
+    return { s.inGainDb, s.outGainDb, s.cuerpoDb, s.maderaDb, s.focoDb, s.brilloDb };
+}
 } // namespace
 
 void SignalChain::prepare (double newSampleRate, int newMaxBlockSize, int numChannels, const ChainSettings& settings)
@@ -20,8 +27,8 @@ void SignalChain::prepare (double newSampleRate, int newMaxBlockSize, int numCha
     inputMeter.prepare (sampleRate);
     outputMeter.prepare (sampleRate);
 
-    for (auto* smoother : { &inGainSmoother, &outGainSmoother, &cuerpoSmoother, &maderaSmoother, &focoSmoother, &brilloSmoother })
-        smoother->reset (sampleRate, parameterRampSeconds);
+    for (auto& smoother : smoothers)
+        smoother.reset (sampleRate, parameterRampSeconds);
 
     saturation.prepare (sampleRate, channels, maxBlockSize);
     sourceVoicing.prepare (sampleRate);
@@ -66,12 +73,9 @@ void SignalChain::restart (const ChainSettings& settings) noexcept
 
 void SignalChain::snapToSettings (const ChainSettings& s) noexcept
 {
-    inGainSmoother.setCurrentAndTargetValue (s.inGainDb);
-    outGainSmoother.setCurrentAndTargetValue (s.outGainDb);
-    cuerpoSmoother.setCurrentAndTargetValue (s.cuerpoDb);
-    maderaSmoother.setCurrentAndTargetValue (s.maderaDb);
-    focoSmoother.setCurrentAndTargetValue (s.focoDb);
-    brilloSmoother.setCurrentAndTargetValue (s.brilloDb);
+    const auto targets = smoothedTargets (s);
+    for (size_t i = 0; i < smoothers.size(); ++i)
+        smoothers[i].setCurrentAndTargetValue (targets[i]);
 
     inputGain.snap (gainFromDb (s.inGainDb));
     outputGain.snap (gainFromDb (s.outGainDb));
@@ -84,21 +88,14 @@ void SignalChain::snapToSettings (const ChainSettings& s) noexcept
 // The smoothers move once per chunk; the stages interpolate within it.
 SignalChain::SmoothedValues SignalChain::advanceSmoothers (const ChainSettings& s, int numSamples) noexcept
 {
-    inGainSmoother.setTargetValue (s.inGainDb);
-    cuerpoSmoother.setTargetValue (s.cuerpoDb);
-    focoSmoother.setTargetValue (s.focoDb);
-    brilloSmoother.setTargetValue (s.brilloDb);
-    maderaSmoother.setTargetValue (s.maderaDb);
-    outGainSmoother.setTargetValue (s.outGainDb);
-
-    SmoothedValues values {};
-    values.inGainDb = inGainSmoother.skip (numSamples);
-    values.tone.cuerpoDb = cuerpoSmoother.skip (numSamples);
-    values.tone.focoDb = focoSmoother.skip (numSamples);
-    values.tone.brilloDb = brilloSmoother.skip (numSamples);
-    values.tone.maderaDb = maderaSmoother.skip (numSamples);
-    values.outGainDb = outGainSmoother.skip (numSamples);
-    return values;
+    const auto targets = smoothedTargets (s);
+    std::array<float, 6> reached {};
+    for (size_t i = 0; i < smoothers.size(); ++i)
+    {
+        smoothers[i].setTargetValue (targets[i]);
+        reached[i] = smoothers[i].skip (numSamples);
+    }
+    return { reached[inGain], reached[outGain], { reached[cuerpo], reached[madera], reached[foco], reached[brillo] } };
 }
 
 void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings) noexcept

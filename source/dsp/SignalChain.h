@@ -12,6 +12,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 
 /** The preamp's whole signal chain, for one or two channels:
@@ -81,7 +82,8 @@ private:
     int latencySamples = 0;
 
     LevelMeter inputMeter, outputMeter;
-    Smoother inGainSmoother, outGainSmoother, cuerpoSmoother, maderaSmoother, focoSmoother, brilloSmoother;
+    // The continuous settings' 20 ms ramps, in the order of smoothedTargets.
+    std::array<Smoother, 6> smoothers;
     GainRamp inputGain, outputGain;
     SourceVoicing sourceVoicing;
     FilterBank filterBank;

@@ -11,9 +11,8 @@ float SvfEqBand::warpedG (double fs, float fc) noexcept
 
 void SvfEqBand::setup (double fs, float nominalHz, float q, Shape newShape) noexcept
 {
-    const float newR = 1.0f / (2.0f * q);
-    setupWithK (fs, nominalHz, 2.0f * newR, newShape);
-    r = newR;
+    // k = 2 × 1/(2q): the same rounding as the damping the bands were first specified by.
+    setupWithK (fs, nominalHz, 2.0f * (1.0f / (2.0f * q)), newShape);
 }
 
 void SvfEqBand::setupWithK (double fs, float nominalHz, float newK, Shape newShape) noexcept
@@ -22,7 +21,6 @@ void SvfEqBand::setupWithK (double fs, float nominalHz, float newK, Shape newSha
     const float fc = cappedCutoff (fs, nominalHz);
     g = warpedG (fs, fc);
     k = newK;
-    r = newK / 2.0f;
     kPlusG = k + g;
     d = 1.0f / (g * k + 1.0f + g * g);
     clearMemories();

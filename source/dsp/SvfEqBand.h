@@ -18,7 +18,6 @@ struct SvfEqBand
 
     Shape shape = Shape::bell;
     float g = 0.0f;      // tan(π fc / fs)
-    float r = 0.0f;      // 1 / (2Q) (kept with the design; the tick does not use it)
     float k = 0.0f;      // 1 / Q (= 2r)
     float kPlusG = 0.0f; // k + g
     float d = 1.0f;      // 1 / (g k + 1 + g²)
@@ -27,11 +26,11 @@ struct SvfEqBand
     float cachedGainDb = noCachedGainDb;
     float cachedGain = 1.0f;
 
-    // fc = min(0.45 × fs, nominalHz); r = 1/(2q), k = 2r; memories zeroed; cache emptied.
+    // fc = min(0.45 × fs, nominalHz), k = 1/q; memories zeroed; cache emptied.
     void setup (double fs, float nominalHz, float q, Shape newShape) noexcept;
 
-    // The same with the damping k given directly (r = k/2): the processor's own bands are
-    // specified by their k constants (1.0869565, 0.7092199, 2.2727273).
+    // The same with the damping k given directly: the tone stages' bands are specified by their
+    // k constants (1.0869565, 0.7092199, 2.2727273).
     void setupWithK (double fs, float nominalHz, float newK, Shape newShape) noexcept;
 
     // g = (2/T) · tan(2π fc T / 2) · T/2 with the sample period T = 1/fs, in single precision.

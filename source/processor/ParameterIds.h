@@ -3,18 +3,10 @@
 // Parameter ID strings: part of every saved project, never rename.
 namespace ParamIds
 {
-inline constexpr const char* bypass = "BYPASS";
-inline constexpr const char* inGain = "IN_GAIN";
-inline constexpr const char* outGain = "OUT_GAIN";
-inline constexpr const char* inputSource = "INPUT_SOURCE";
-inline constexpr const char* hpfState = "HPF_STATE";
-inline constexpr const char* lpfState = "LPF_STATE";
-inline constexpr const char* cuerpo = "CUERPO";
-inline constexpr const char* madera = "MADERA";
-inline constexpr const char* foco = "FOCO";
-inline constexpr const char* brillo = "BRILLO";
-inline constexpr const char* compresor = "COMPRESOR";
-inline constexpr const char* compRouting = "COMP_ROUTING";
+inline constexpr const char *bypass = "BYPASS", *inGain = "IN_GAIN", *outGain = "OUT_GAIN",
+                            *inputSource = "INPUT_SOURCE", *hpfState = "HPF_STATE", *lpfState = "LPF_STATE",
+                            *cuerpo = "CUERPO", *madera = "MADERA", *foco = "FOCO", *brillo = "BRILLO",
+                            *compresor = "COMPRESOR", *compRouting = "COMP_ROUTING";
 
 inline constexpr int versionHint = 1;
 } // namespace ParamIds

@@ -9,14 +9,19 @@
 
 namespace
 {
-// The parameters in host order, and their places in it.
-constexpr const char* idsInHostOrder[] = { ParamIds::bypass,   ParamIds::inGain,   ParamIds::outGain, ParamIds::inputSource,
-                                           ParamIds::hpfState, ParamIds::lpfState, ParamIds::cuerpo,  ParamIds::madera,
-                                           ParamIds::foco,     ParamIds::brillo,   ParamIds::compresor, ParamIds::compRouting };
-enum HostIndex : size_t
+// Each parameter, in host order, with the field of the chain's settings it fills.
+struct Binding
 {
-    bypassIndex, inGainIndex, outGainIndex, inputSourceIndex, hpfStateIndex, lpfStateIndex,
-    cuerpoIndex, maderaIndex, focoIndex, brilloIndex, compresorIndex, compRoutingIndex
+    const char* id;
+    float ChainSettings::*field;
+};
+constexpr Binding bindings[] = {
+    { ParamIds::bypass, &ChainSettings::bypass },       { ParamIds::inGain, &ChainSettings::inGainDb },
+    { ParamIds::outGain, &ChainSettings::outGainDb },   { ParamIds::inputSource, &ChainSettings::inputSource },
+    { ParamIds::hpfState, &ChainSettings::hpfState },   { ParamIds::lpfState, &ChainSettings::lpfState },
+    { ParamIds::cuerpo, &ChainSettings::cuerpoDb },     { ParamIds::madera, &ChainSettings::maderaDb },
+    { ParamIds::foco, &ChainSettings::focoDb },         { ParamIds::brillo, &ChainSettings::brilloDb },
+    { ParamIds::compresor, &ChainSettings::compresor }, { ParamIds::compRouting, &ChainSettings::compRouting },
 };
 
 const juce::Identifier stateType { "PARAMETERS" };
@@ -32,8 +37,9 @@ VerantoAudioProcessor::VerantoAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, stateType, ParameterLayout::create())
 {
+    static_assert (std::size (bindings) == std::tuple_size_v<decltype (rawValues)>);
     for (size_t i = 0; i < rawValues.size(); ++i)
-        rawValues[i] = apvts.getRawParameterValue (idsInHostOrder[i]);
+        rawValues[i] = apvts.getRawParameterValue (bindings[i].id);
 }
 
 VerantoAudioProcessor::~VerantoAudioProcessor() = default;
@@ -69,27 +75,14 @@ bool VerantoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 // Parameter values arrive from hosts and saved states; a non-finite one must not poison the chain.
 ChainSettings VerantoAudioProcessor::readSettings (bool hostBypassed) const noexcept
 {
-    const auto raw = [this] (HostIndex index)
+    ChainSettings settings;
+    for (size_t i = 0; i < rawValues.size(); ++i)
     {
-        const float value = rawValues[index]->load (std::memory_order_relaxed);
-        return std::isfinite (value) ? value : 0.0f;
-    };
-
-    ChainSettings s;
-    s.bypass = raw (bypassIndex);
-    s.inGainDb = raw (inGainIndex);
-    s.outGainDb = raw (outGainIndex);
-    s.inputSource = raw (inputSourceIndex);
-    s.hpfState = raw (hpfStateIndex);
-    s.lpfState = raw (lpfStateIndex);
-    s.cuerpoDb = raw (cuerpoIndex);
-    s.maderaDb = raw (maderaIndex);
-    s.focoDb = raw (focoIndex);
-    s.brilloDb = raw (brilloIndex);
-    s.compresor = raw (compresorIndex);
-    s.compRouting = raw (compRoutingIndex);
-    s.hostBypassed = hostBypassed;
-    return s;
+        const float value = rawValues[i]->load (std::memory_order_relaxed);
+        settings.*(bindings[i].field) = std::isfinite (value) ? value : 0.0f;
+    }
+    settings.hostBypassed = hostBypassed;
+    return settings;
 }
 
 void VerantoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)

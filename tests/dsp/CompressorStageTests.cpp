@@ -45,7 +45,6 @@ double releaseTime (double u0, double u1) { return 0.06 * std::log (u0 / u1) + 4
 TEST (CompressorStage, UnpreparedPassesAudioAndWritesNothing)
 {
     CompressorStage comp;
-    EXPECT_EQ (comp.baseSampleRate, 44100.0);
     EXPECT_EQ (comp.oversampledRate, 176400.0);
     EXPECT_EQ (comp.gain, 1.0);
     juce::AudioBuffer<float> b (2, 64);

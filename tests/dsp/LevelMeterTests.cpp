@@ -81,7 +81,6 @@ TEST (LevelMeter, BeforePrepare)
     LevelMeter m;
     EXPECT_EQ (m.getLevelDb(), -100.0f);
     EXPECT_FALSE (m.isClipping());
-    EXPECT_EQ (m.sampleRate, 44100.0);
     EXPECT_EQ (m.attackCoeff, 0.1f);
     EXPECT_EQ (m.releaseCoeff, 0.03f);
     EXPECT_EQ (m.clipHoldSamples, 0);

@@ -38,7 +38,6 @@ TEST (SvfEqBand, ConstructionDefaults)
     SvfEqBand b;
     EXPECT_EQ (b.shape, SvfEqBand::Shape::bell);
     EXPECT_EQ (b.g, 0.0f);
-    EXPECT_EQ (b.r, 0.0f);
     EXPECT_EQ (b.k, 0.0f);
     EXPECT_EQ (b.kPlusG, 0.0f);
     EXPECT_EQ (b.d, 1.0f);
@@ -54,14 +53,12 @@ TEST (SvfEqBand, SetupCoefficients)
     b.setup (48000.0, 1000.0f, 0.92f, SvfEqBand::Shape::bell);
     EXPECT_NEAR (b.g, std::tan (pi * 1000.0 / 48000.0), 1.0e-6);
     EXPECT_NEAR (b.k, 1.0869565, 1.0e-6);
-    EXPECT_NEAR (b.r, 0.5434783, 1.0e-6);
     EXPECT_FLOAT_EQ (b.kPlusG, b.k + b.g);
     EXPECT_NEAR (b.d, 1.0 / (b.g * b.k + 1.0 + b.g * b.g), 1.0e-6);
 
-    // The processor's constant-k bands.
+    // The tone stages' constant-k bands.
     b.setupWithK (48000.0, 4000.0f, 0.7092199f, SvfEqBand::Shape::bell);
     EXPECT_FLOAT_EQ (b.k, 0.7092199f);
-    EXPECT_FLOAT_EQ (b.r, 0.7092199f / 2.0f);
 
     // fc capped at 0.45 × fs: 8.8 kHz at 16 kHz is designed at 7200 Hz.
     b.setup (16000.0, 8800.0f, 0.44f, SvfEqBand::Shape::bell);

@@ -1,9 +1,9 @@
 #include "ParameterSettings.h"
 
+#include "ToolMain.h"
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -13,16 +13,6 @@ const std::vector<std::unique_ptr<juce::RangedAudioParameter>>& table()
     return parameters;
 }
 } // namespace
-
-bool ParameterSettings::parseStrictNumber (const juce::String& text, double& value)
-{
-    const auto trimmed = text.trim().toStdString();
-    if (trimmed.empty())
-        return false;
-    char* end = nullptr;
-    value = std::strtod (trimmed.c_str(), &end);
-    return end != nullptr && *end == '\0' && std::isfinite (value);
-}
 
 juce::StringArray ParameterSettings::getIds()
 {
@@ -62,14 +52,14 @@ ParameterSettings::Setting ParameterSettings::resolve (const juce::String& id, c
                     return { index, id, normalised };
             }
             double v = 0;
-            if (parseStrictNumber (text, v) && v == std::floor (v) && v >= 0 && v < steps)
+            if (ToolMain::parseNumber (text, v) && v == std::floor (v) && v >= 0 && v < steps)
                 return { index, id, (float) (v / (steps - 1)) };
             throw Error { "unknown choice \"" + text + "\" for " + id + " (choices: \"" + labels.joinIntoString ("\", \"")
                           + "\")" };
         }
 
         double value = 0;
-        if (! parseStrictNumber (text, value))
+        if (! ToolMain::parseNumber (text, value))
             throw Error { "value \"" + text + "\" for " + id + " is not a number" };
         const auto& range = param.getNormalisableRange();
         if (value < range.start || value > range.end)

@@ -31,7 +31,4 @@ public:
 
     /** Every parameter ID, in host order. */
     static juce::StringArray getIds();
-
-    /** A whole, finite number and nothing else (no unit, no trailing text). */
-    static bool parseStrictNumber (const juce::String& text, double& value);
 };

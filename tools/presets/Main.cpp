@@ -3,22 +3,20 @@
 // instance and reading back all twelve parameter values.
 #include "ParameterSettings.h"
 #include "PluginHost.h"
+#include "ToolMain.h"
 
 #include <cstdio>
 
 namespace
 {
-constexpr int exitBadInput = 2;
-constexpr int exitFailure = 1;
+constexpr const char* usage =
+    "usage: veranto-presets --out FOLDER [--plugin BUNDLE.vst3] [--definitions FILE.json]\n"
+    "  Writes one .vstpreset file per preset defined in FILE.json (name and ID: VALUE settings;\n"
+    "  unnamed parameters keep their defaults) and checks each through a fresh instance.\n";
+
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr float valueTolerance = 1.0e-6f;
-
-struct Failure
-{
-    int status;
-    juce::String message;
-};
 
 struct Preset
 {
@@ -31,7 +29,7 @@ std::vector<Preset> readDefinitions (const juce::File& file)
     const auto json = juce::JSON::parse (file.loadFileAsString());
     const auto* list = json["presets"].getArray();
     if (list == nullptr)
-        throw Failure { exitBadInput, "no \"presets\" list in " + file.getFullPathName() };
+        ToolMain::fail ("no \"presets\" list in " + file.getFullPathName());
 
     std::vector<Preset> presets;
     for (const auto& entry : *list)
@@ -39,7 +37,7 @@ std::vector<Preset> readDefinitions (const juce::File& file)
         Preset preset { entry["name"].toString(), {} };
         // A preset's name is its file's name: keep it to characters every file system takes.
         if (preset.name.isEmpty() || preset.name != juce::File::createLegalFileName (preset.name))
-            throw Failure { exitBadInput, "preset name \"" + preset.name + "\" cannot be a file name" };
+            ToolMain::fail ("preset name \"" + preset.name + "\" cannot be a file name");
 
         if (auto* settings = entry["settings"].getDynamicObject())
             for (const auto& property : settings->getProperties())
@@ -50,7 +48,7 @@ std::vector<Preset> readDefinitions (const juce::File& file)
                 }
                 catch (const ParameterSettings::Error& e)
                 {
-                    throw Failure { exitBadInput, preset.name + ": " + e.message };
+                    ToolMain::fail (preset.name + ": " + e.message);
                 }
             }
         presets.push_back (std::move (preset));
@@ -79,9 +77,9 @@ std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle)
     juce::String error;
     auto plugin = PluginHost::load (bundle, sampleRate, blockSize, error);
     if (plugin == nullptr)
-        throw Failure { exitBadInput, error };
+        ToolMain::fail (error);
     if (plugin->getParameters().size() < ParameterSettings::getIds().size())
-        throw Failure { exitBadInput, bundle.getFullPathName() + " is not this plug-in" };
+        ToolMain::fail (bundle.getFullPathName() + " is not this plug-in");
     return plugin;
 }
 
@@ -94,7 +92,7 @@ std::vector<float> loadBack (const juce::File& bundle, const juce::MemoryBlock& 
     access.toLoad = &file;
     plugin->getExtensions (access);
     if (! access.loaded)
-        throw Failure { exitFailure, "the plug-in refused the preset data" };
+        ToolMain::fail ("the plug-in refused the preset data", ToolMain::failureStatus);
 
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
@@ -121,11 +119,11 @@ void writePreset (const juce::File& bundle, const Preset& preset, const juce::Fi
     PresetAccess access;
     plugin->getExtensions (access);
     if (access.saved.isEmpty())
-        throw Failure { exitFailure, preset.name + ": the plug-in gave no preset data" };
+        ToolMain::fail (preset.name + ": the plug-in gave no preset data", ToolMain::failureStatus);
 
     const auto file = folder.getChildFile (preset.name + ".vstpreset");
     if (! file.replaceWithData (access.saved.getData(), access.saved.getSize()))
-        throw Failure { exitFailure, "cannot write " + file.getFullPathName() };
+        ToolMain::fail ("cannot write " + file.getFullPathName(), ToolMain::failureStatus);
 
     juce::MemoryBlock written;
     file.loadFileAsData (written);
@@ -133,36 +131,35 @@ void writePreset (const juce::File& bundle, const Preset& preset, const juce::Fi
     const auto ids = ParameterSettings::getIds();
     for (size_t i = 0; i < expected.size(); ++i)
         if (std::abs (values[i] - expected[i]) > valueTolerance)
-            throw Failure { exitFailure, preset.name + ": " + ids[(int) i] + " reads back as " + juce::String (values[i])
-                                             + ", written as " + juce::String (expected[i]) };
+            ToolMain::fail (preset.name + ": " + ids[(int) i] + " reads back as " + juce::String (values[i])
+                                             + ", written as " + juce::String (expected[i]), ToolMain::failureStatus);
 
     std::printf ("%-22s %s (%d values read back)\n", preset.name.toRawUTF8(), file.getFileName().toRawUTF8(),
                  (int) values.size());
 }
 
-int run (const juce::StringArray& args)
+int run (const juce::ArgumentList& args)
 {
     juce::File bundle (VERANTO_DEFAULT_VST3_BUNDLE), definitions (VERANTO_DEFAULT_PRESET_DEFINITIONS), out;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
     for (int i = 0; i < args.size(); ++i)
     {
-        const auto cwd = juce::File::getCurrentWorkingDirectory();
-        if (i + 1 >= args.size())
-            throw Failure { exitBadInput, args[i] + " needs a value" };
-        if (args[i] == "--plugin")
-            bundle = cwd.getChildFile (args[++i]);
-        else if (args[i] == "--definitions")
-            definitions = cwd.getChildFile (args[++i]);
-        else if (args[i] == "--out")
-            out = cwd.getChildFile (args[++i]);
+        const auto option = args[i].text;
+        if (option == "--plugin")
+            bundle = cwd.getChildFile (ToolMain::valueAfter (args, i));
+        else if (option == "--definitions")
+            definitions = cwd.getChildFile (ToolMain::valueAfter (args, i));
+        else if (option == "--out")
+            out = cwd.getChildFile (ToolMain::valueAfter (args, i));
         else
-            throw Failure { exitBadInput, "unknown option \"" + args[i] + "\"" };
+            ToolMain::fail ("unknown option \"" + option + "\"");
     }
     if (out == juce::File())
-        throw Failure { exitBadInput, "--out FOLDER is required" };
+        ToolMain::fail ("--out FOLDER is required");
     if (! definitions.existsAsFile())
-        throw Failure { exitBadInput, "no preset definitions at " + definitions.getFullPathName() };
+        ToolMain::fail ("no preset definitions at " + definitions.getFullPathName());
     if (! out.createDirectory())
-        throw Failure { exitBadInput, "cannot create " + out.getFullPathName() };
+        ToolMain::fail ("cannot create " + out.getFullPathName());
 
     for (const auto& preset : readDefinitions (definitions))
         writePreset (bundle, preset, out);
@@ -172,27 +169,5 @@ int run (const juce::StringArray& args)
 
 int main (int argc, char* argv[])
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
-    if (args.contains ("--help") || args.contains ("-h"))
-    {
-        std::printf ("usage: veranto-presets --out FOLDER [--plugin BUNDLE.vst3] [--definitions FILE.json]\n"
-                     "  Writes one .vstpreset file per preset defined in FILE.json (name and ID: VALUE settings;\n"
-                     "  unnamed parameters keep their defaults) and checks each through a fresh instance.\n");
-        return 0;
-    }
-
-    try
-    {
-        return run (args);
-    }
-    catch (const Failure& f)
-    {
-        std::fprintf (stderr, "veranto-presets: error: %s\n", f.message.toRawUTF8());
-        return f.status;
-    }
+    return ToolMain::run (argc, argv, "veranto-presets", usage, run);
 }

@@ -3,6 +3,7 @@
 #include "DemoPhrase.h"
 #include "ParameterSettings.h"
 #include "PluginHost.h"
+#include "ToolMain.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -14,14 +15,6 @@
 
 namespace
 {
-constexpr int exitBadInput = 2;
-constexpr int exitFailure = 1;
-
-struct BadInput
-{
-    juce::String message;
-};
-
 struct Options
 {
     juce::File plugin;
@@ -40,17 +33,15 @@ struct Options
     bool quiet = false;
 };
 
-void printUsage()
-{
-    std::printf ("usage: veranto-render --out FILE.wav [--in FILE] [--set ID=VALUE]... [--plugin BUNDLE.vst3]\n"
+constexpr const char* usage =
+                 "usage: veranto-render --out FILE.wav [--in FILE] [--set ID=VALUE]... [--plugin BUNDLE.vst3]\n"
                  "                      [--at SECONDS ID=VALUE]... [--sweep ID=FROM:TO]...\n"
                  "                      [--block N] [--float] [--rate HZ] [--mono] [--quiet]\n"
                  "  Without --in, renders a built-in acoustic-guitar demo (--rate and --mono apply to it).\n"
                  "  ID is a parameter ID (IN_GAIN, HPF_STATE, ...); VALUE is in the parameter's unit or a choice label.\n"
                  "  --at changes a setting when the plug-in reaches that time of the input (the block is split\n"
                  "  there, as automation between a DAW's blocks); --sweep moves a\n"
-                 "  parameter in a straight line from FROM to TO over the input, once per block.\n");
-}
+                 "  parameter in a straight line from FROM to TO over the input, once per block.\n";
 
 ParameterSettings::Setting setting (const juce::String& assignment)
 {
@@ -60,25 +51,20 @@ ParameterSettings::Setting setting (const juce::String& assignment)
     }
     catch (const ParameterSettings::Error& e)
     {
-        throw BadInput { e.message };
+        ToolMain::fail (e.message);
     }
 }
 
-Options parseArguments (const juce::StringArray& args, const juce::File& defaultPlugin)
+Options parseArguments (const juce::ArgumentList& args, const juce::File& defaultPlugin)
 {
     Options o;
     o.plugin = defaultPlugin;
 
-    auto needValue = [&] (int& i) -> juce::String
-    {
-        if (i + 1 >= args.size())
-            throw BadInput { args[i] + " needs a value" };
-        return args[++i];
-    };
+    auto needValue = [&] (int& i) { return ToolMain::valueAfter (args, i); };
 
     for (int i = 0; i < args.size(); ++i)
     {
-        const auto& a = args[i];
+        const auto& a = args[i].text;
         if (a == "--plugin")
             o.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (needValue (i));
         else if (a == "--in")
@@ -89,18 +75,18 @@ Options parseArguments (const juce::StringArray& args, const juce::File& default
         {
             const auto s = needValue (i);
             if (! s.containsChar ('='))
-                throw BadInput { "--set takes ID=VALUE, got \"" + s + "\"" };
+                ToolMain::fail ("--set takes ID=VALUE, got \"" + s + "\"");
             o.settings.push_back (setting (s));
             o.settingTexts.add (s);
         }
         else if (a == "--at")
         {
             double seconds = 0;
-            if (! ParameterSettings::parseStrictNumber (needValue (i), seconds) || seconds < 0)
-                throw BadInput { "--at takes a time in seconds from 0, then ID=VALUE" };
+            if (! ToolMain::parseNumber (needValue (i), seconds) || seconds < 0)
+                ToolMain::fail ("--at takes a time in seconds from 0, then ID=VALUE");
             const auto s = needValue (i);
             if (! s.containsChar ('='))
-                throw BadInput { "--at takes ID=VALUE after the time, got \"" + s + "\"" };
+                ToolMain::fail ("--at takes ID=VALUE after the time, got \"" + s + "\"");
             o.changes.push_back ({ seconds, setting (s), s });
         }
         else if (a == "--sweep")
@@ -108,7 +94,7 @@ Options parseArguments (const juce::StringArray& args, const juce::File& default
             const auto s = needValue (i);
             const auto range = s.fromFirstOccurrenceOf ("=", false, false);
             if (! s.containsChar ('=') || ! range.containsChar (':'))
-                throw BadInput { "--sweep takes ID=FROM:TO, got \"" + s + "\"" };
+                ToolMain::fail ("--sweep takes ID=FROM:TO, got \"" + s + "\"");
             const auto id = s.upToFirstOccurrenceOf ("=", false, false).trim();
             o.sweeps.push_back ({ setting (id + "=" + range.upToFirstOccurrenceOf (":", false, false)),
                                   setting (id + "=" + range.fromFirstOccurrenceOf (":", false, false)), s });
@@ -116,15 +102,15 @@ Options parseArguments (const juce::StringArray& args, const juce::File& default
         else if (a == "--block")
         {
             double v = 0;
-            if (! ParameterSettings::parseStrictNumber (needValue (i), v) || v < 1 || v > 65536 || v != std::floor (v))
-                throw BadInput { "--block takes a whole number from 1 to 65536" };
+            if (! ToolMain::parseNumber (needValue (i), v) || v < 1 || v > 65536 || v != std::floor (v))
+                ToolMain::fail ("--block takes a whole number from 1 to 65536");
             o.blockSize = (int) v;
         }
         else if (a == "--rate")
         {
             double v = 0;
-            if (! ParameterSettings::parseStrictNumber (needValue (i), v) || v < 8000 || v > 384000)
-                throw BadInput { "--rate takes a sample rate from 8000 to 384000 Hz" };
+            if (! ToolMain::parseNumber (needValue (i), v) || v < 8000 || v > 384000)
+                ToolMain::fail ("--rate takes a sample rate from 8000 to 384000 Hz");
             o.demoRate = v;
         }
         else if (a == "--float")
@@ -134,13 +120,13 @@ Options parseArguments (const juce::StringArray& args, const juce::File& default
         else if (a == "--quiet")
             o.quiet = true;
         else
-            throw BadInput { "unknown option \"" + a + "\"" };
+            ToolMain::fail ("unknown option \"" + a + "\"");
     }
 
     if (o.output == juce::File())
-        throw BadInput { "--out FILE is required" };
+        ToolMain::fail ("--out FILE is required");
     if (o.output.isDirectory())
-        throw BadInput { "output path is a folder: " + o.output.getFullPathName() };
+        ToolMain::fail ("output path is a folder: " + o.output.getFullPathName());
     return o;
 }
 
@@ -150,7 +136,7 @@ juce::AudioProcessorParameter& hostedParameter (juce::AudioPluginInstance& plugi
 {
     const auto& params = plugin.getParameters();
     if (s.index >= params.size())
-        throw BadInput { "the plug-in has no parameter " + s.id };
+        ToolMain::fail ("the plug-in has no parameter " + s.id);
     return *params[s.index];
 }
 
@@ -205,22 +191,22 @@ private:
 juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate)
 {
     if (! file.existsAsFile())
-        throw BadInput { "input file not found: " + file.getFullPathName() };
+        ToolMain::fail ("input file not found: " + file.getFullPathName());
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
-        throw BadInput { "cannot read audio from " + file.getFullPathName() + " (WAV, AIFF or FLAC expected)" };
+        ToolMain::fail ("cannot read audio from " + file.getFullPathName() + " (WAV, AIFF or FLAC expected)");
     if (reader->numChannels < 1 || reader->numChannels > 2)
-        throw BadInput { "the input has " + juce::String (reader->numChannels)
-                         + " channels; the plug-in takes mono or stereo" };
+        ToolMain::fail ("the input has " + juce::String (reader->numChannels)
+                         + " channels; the plug-in takes mono or stereo");
     if (reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max() - 1000000)
-        throw BadInput { "the input is too long" };
+        ToolMain::fail ("the input is too long");
 
     juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
     if (! reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
-        throw BadInput { "cannot read audio from " + file.getFullPathName() };
+        ToolMain::fail ("cannot read audio from " + file.getFullPathName());
     sampleRate = reader->sampleRate;
     return buffer;
 }
@@ -230,7 +216,7 @@ void writeOutput (const juce::File& target, const juce::AudioBuffer<float>& audi
 {
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory())
-        throw BadInput { "output folder does not exist: " + folder.getFullPathName() };
+        ToolMain::fail ("output folder does not exist: " + folder.getFullPathName());
 
     const auto temp = folder.getNonexistentChildFile ("." + target.getFileName() + ".part", "", false);
     {
@@ -238,7 +224,7 @@ void writeOutput (const juce::File& target, const juce::AudioBuffer<float>& audi
         if (stream == nullptr || stream->failedToOpen())
         {
             temp.deleteFile();
-            throw BadInput { "cannot write to " + target.getFullPathName() };
+            ToolMain::fail ("cannot write to " + target.getFullPathName());
         }
 
         juce::WavAudioFormat wav;
@@ -249,7 +235,7 @@ void writeOutput (const juce::File& target, const juce::AudioBuffer<float>& audi
         {
             stream.reset();
             temp.deleteFile();
-            throw BadInput { "cannot write a WAV file at this sample rate and channel count" };
+            ToolMain::fail ("cannot write a WAV file at this sample rate and channel count");
         }
         stream.release(); // the writer owns it now
         const bool ok = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
@@ -257,18 +243,18 @@ void writeOutput (const juce::File& target, const juce::AudioBuffer<float>& audi
         if (! ok)
         {
             temp.deleteFile();
-            throw BadInput { "writing " + target.getFullPathName() + " failed" };
+            ToolMain::fail ("writing " + target.getFullPathName() + " failed");
         }
     }
 
     if (! temp.moveFileTo (target))
     {
         temp.deleteFile();
-        throw BadInput { "cannot write to " + target.getFullPathName() };
+        ToolMain::fail ("cannot write to " + target.getFullPathName());
     }
 }
 
-int run (const juce::StringArray& args)
+int run (const juce::ArgumentList& args)
 {
     const auto defaultPlugin = juce::File (VERANTO_DEFAULT_VST3_BUNDLE);
     const Options options = parseArguments (args, defaultPlugin);
@@ -293,14 +279,14 @@ int run (const juce::StringArray& args)
     juce::String error;
     auto plugin = PluginHost::load (options.plugin, sampleRate, options.blockSize, error);
     if (plugin == nullptr)
-        throw BadInput { error };
+        ToolMain::fail (error);
 
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
     if (! plugin->setBusesLayout (layout))
-        throw BadInput { "the plug-in refused a " + set.getDescription() + " layout" };
+        ToolMain::fail ("the plug-in refused a " + set.getDescription() + " layout");
 
     struct TimedChange { juce::int64 sample; juce::AudioProcessorParameter* parameter; float normalised; };
     std::vector<TimedChange> changes;
@@ -399,30 +385,5 @@ int run (const juce::StringArray& args)
 
 int main (int argc, char* argv[])
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
-    if (args.contains ("--help") || args.contains ("-h"))
-    {
-        printUsage();
-        return 0;
-    }
-
-    try
-    {
-        return run (args);
-    }
-    catch (const BadInput& e)
-    {
-        std::fprintf (stderr, "veranto-render: error: %s\n", e.message.toRawUTF8());
-        return exitBadInput;
-    }
-    catch (const std::exception& e)
-    {
-        std::fprintf (stderr, "veranto-render: error: %s\n", e.what());
-        return exitFailure;
-    }
+    return ToolMain::run (argc, argv, "veranto-render", usage, run);
 }

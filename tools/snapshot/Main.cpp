@@ -1,6 +1,7 @@
 // veranto-snapshot: renders the plug-in's editor to a PNG without a host, at a given width, front
 // or back, with given parameter values, meter levels and, if asked, an offered update.
 #include "ParameterSettings.h"
+#include "ToolMain.h"
 #include "editor/OruCanvas.h"
 #include "editor/VerantoAudioProcessorEditor.h"
 #include "processor/VerantoAudioProcessor.h"
@@ -11,12 +12,10 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace
 {
-constexpr int exitBadInput = 2;
-constexpr int exitFailure = 1;
-
 // Enough timer ticks for the glow to settle (0.86^65 < 1e-4) and for the update logo to stand
 // near the top of its pulse (65 x 0.12 rad = 2 pi + 1.52).
 constexpr int settleTicks = 65;
@@ -29,75 +28,65 @@ struct Options
     juce::File output;
     int width = VerantoAudioProcessor::defaultEditorWidth;
     bool back = false;
-    juce::StringArray settings; // "ID=VALUE", in command-line order
+    std::vector<ParameterSettings::Setting> settings; // in command-line order
     OruCanvas::MeterValues meters;
     std::optional<juce::String> updateUrl;
 };
 
-void printUsage()
-{
-    std::printf (
-        "usage: veranto-snapshot --out FILE.png [--width N] [--back] [--set ID=VALUE]...\n"
-        "                        [--input-db DB] [--output-db DB] [--gr-db DB] [--input-clip] [--output-clip]\n"
-        "                        [--update [URL]]\n"
-        "  --width N     editor width, 480..1600 (height = 3/4 of it); default 650\n"
-        "  --back        show the back of the panel\n"
-        "  --set ID=V    parameter ID (IN_GAIN, HPF_STATE, ...); V in the parameter's unit, a choice label\n"
-        "                or index, or on/off for BYPASS\n"
-        "  --input-db, --output-db   meter levels in dB (default -100); --gr-db gain reduction (0 or less)\n"
-        "  --update      offer an update (the logo glows red); URL defaults to https://velmorand.com/\n");
-}
+constexpr const char* usage =
+    "usage: veranto-snapshot --out FILE.png [--width N] [--back] [--set ID=VALUE]...\n"
+    "                        [--input-db DB] [--output-db DB] [--gr-db DB] [--input-clip] [--output-clip]\n"
+    "                        [--update [URL]]\n"
+    "  --width N     editor width, 480..1600 (height = 3/4 of it); default 650\n"
+    "  --back        show the back of the panel\n"
+    "  --set ID=V    parameter ID (IN_GAIN, HPF_STATE, ...); V in the parameter's unit, a choice label\n"
+    "                or index, or on/off for BYPASS\n"
+    "  --input-db, --output-db   meter levels in dB (default -100); --gr-db gain reduction (0 or less)\n"
+    "  --update      offer an update (the logo glows red); URL defaults to https://velmorand.com/\n";
 
-// Returns an error message, or nothing when the options were read.
-std::optional<juce::String> parseArguments (const juce::StringArray& args, Options& o)
+Options parseArguments (const juce::ArgumentList& args)
 {
+    Options o;
     for (int i = 0; i < args.size(); ++i)
     {
-        const auto& a = args[i];
-        const bool hasNext = i + 1 < args.size();
-        const auto next = hasNext ? args[i + 1] : juce::String();
-
-        auto number = [&] (double& value) -> std::optional<juce::String>
+        const auto a = args[i].text;
+        const auto number = [&]
         {
-            if (! hasNext || ! ParameterSettings::parseStrictNumber (next, value))
-                return a + " needs a number";
-            ++i;
-            return std::nullopt;
+            double value = 0.0;
+            if (! ToolMain::parseNumber (ToolMain::valueAfter (args, i), value))
+                ToolMain::fail (a + " needs a number");
+            return value;
         };
 
-        double value = 0.0;
         if (a == "--out")
-        {
-            if (! hasNext)
-                return juce::String ("--out needs a file name");
-            o.output = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
-        }
+            o.output = juce::File::getCurrentWorkingDirectory().getChildFile (ToolMain::valueAfter (args, i));
         else if (a == "--width")
         {
-            if (auto error = number (value))
-                return error;
+            const double value = number();
             if (value != std::floor (value) || value < VerantoAudioProcessor::minEditorWidth
                 || value > VerantoAudioProcessor::maxEditorWidth)
-                return juce::String ("--width must be a whole number from 480 to 1600");
+                ToolMain::fail ("--width must be a whole number from 480 to 1600");
             o.width = (int) value;
         }
         else if (a == "--back")
             o.back = true;
         else if (a == "--set")
         {
-            if (! hasNext || ! next.containsChar ('='))
-                return juce::String ("--set needs ID=VALUE");
-            o.settings.add (args[++i]);
+            try
+            {
+                o.settings.push_back (ParameterSettings::parse (ToolMain::valueAfter (args, i)));
+            }
+            catch (const ParameterSettings::Error& e)
+            {
+                ToolMain::fail (e.message);
+            }
         }
-        else if (a == "--input-db" || a == "--output-db" || a == "--gr-db")
-        {
-            if (auto error = number (value))
-                return error;
-            auto& target = a == "--input-db" ? o.meters.inputLevelDb
-                         : a == "--output-db" ? o.meters.outputLevelDb
-                                              : o.meters.gainReductionDb;
-            target = (float) value;
-        }
+        else if (a == "--input-db")
+            o.meters.inputLevelDb = (float) number();
+        else if (a == "--output-db")
+            o.meters.outputLevelDb = (float) number();
+        else if (a == "--gr-db")
+            o.meters.gainReductionDb = (float) number();
         else if (a == "--input-clip")
             o.meters.inputClip = true;
         else if (a == "--output-clip")
@@ -105,43 +94,26 @@ std::optional<juce::String> parseArguments (const juce::StringArray& args, Optio
         else if (a == "--update")
         {
             o.updateUrl = juce::String ("https://velmorand.com/");
-            if (hasNext && ! next.startsWith ("--"))
-                o.updateUrl = args[++i];
+            if (i + 1 < args.size() && ! args[i + 1].text.startsWith ("--"))
+                o.updateUrl = args[++i].text;
             if (! VelmorandVersionChecker::isSafeDownloadUrl (*o.updateUrl))
-                return "--update needs an absolute http(s) address, not " + *o.updateUrl;
+                ToolMain::fail ("--update needs an absolute http(s) address, not " + *o.updateUrl);
         }
         else
-            return "unknown option " + a;
+            ToolMain::fail ("unknown option " + a);
     }
 
     if (o.output == juce::File())
-        return juce::String ("--out is required");
-    return std::nullopt;
+        ToolMain::fail ("--out is required");
+    return o;
 }
 
-std::optional<juce::String> applySetting (VerantoAudioProcessor& processor, const juce::String& assignment)
+int run (const juce::ArgumentList& args)
 {
-    try
-    {
-        const auto setting = ParameterSettings::parse (assignment);
-        processor.apvts.getParameter (setting.id)->setValueNotifyingHost (setting.normalised);
-        return std::nullopt;
-    }
-    catch (const ParameterSettings::Error& e)
-    {
-        return e.message;
-    }
-}
-
-int run (const Options& o)
-{
+    const auto o = parseArguments (args);
     VerantoAudioProcessor processor;
     for (const auto& setting : o.settings)
-        if (auto error = applySetting (processor, setting))
-        {
-            std::fprintf (stderr, "veranto-snapshot: %s\n", error->toRawUTF8());
-            return exitBadInput;
-        }
+        processor.apvts.getParameter (setting.id)->setValueNotifyingHost (setting.normalised);
 
     processor.editorWidth = o.width;
 
@@ -162,12 +134,11 @@ int run (const Options& o)
         if (! cacheFolder.createDirectory()
             || ! cacheFolder.getChildFile ("ORU_version_cache.json").replaceWithText (juce::JSON::toString (juce::var (answer.get()))))
         {
-            std::fprintf (stderr, "veranto-snapshot: cannot write to %s\n", cacheFolder.getFullPathName().toRawUTF8());
-            return exitFailure;
+            ToolMain::fail ("cannot write to " + cacheFolder.getFullPathName(), ToolMain::failureStatus);
         }
     }
 
-    int status = exitFailure;
+    juce::Image image;
     {
         VerantoAudioProcessorEditor editor (processor, [&] (std::function<void()> onResult) -> std::unique_ptr<VelmorandVersionChecker>
         {
@@ -184,57 +155,32 @@ int run (const Options& o)
         if (o.back)
             canvas.setShowingBack (true);
 
-        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    }
+    cacheFolder.deleteRecursively();
 
-        o.output.deleteFile(); // a file stream appends
-        o.output.getParentDirectory().createDirectory();
-        bool written = false;
-        {
-            juce::FileOutputStream stream (o.output);
-            juce::PNGImageFormat png;
-            written = stream.openedOk() && png.writeImageToStream (image, stream);
-            stream.flush();
-            written = written && stream.getStatus().wasOk();
-        }
-
-        if (written)
-        {
-            std::printf ("%s: %d x %d\n", o.output.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
-            status = 0;
-        }
-        else
-        {
-            o.output.deleteFile();
-            std::fprintf (stderr, "veranto-snapshot: writing %s failed\n", o.output.getFullPathName().toRawUTF8());
-        }
+    o.output.deleteFile(); // a file stream appends
+    o.output.getParentDirectory().createDirectory();
+    bool written = false;
+    {
+        juce::FileOutputStream stream (o.output);
+        juce::PNGImageFormat png;
+        written = stream.openedOk() && png.writeImageToStream (image, stream);
+        stream.flush();
+        written = written && stream.getStatus().wasOk();
+    }
+    if (! written)
+    {
+        o.output.deleteFile();
+        ToolMain::fail ("writing " + o.output.getFullPathName() + " failed", ToolMain::failureStatus);
     }
 
-    cacheFolder.deleteRecursively();
-    return status;
+    std::printf ("%s: %d x %d\n", o.output.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+    return 0;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::CharPointer_UTF8 (argv[i]));
-
-    if (args.contains ("--help") || args.contains ("-h"))
-    {
-        printUsage();
-        return 0;
-    }
-
-    Options options;
-    if (auto error = parseArguments (args, options))
-    {
-        std::fprintf (stderr, "veranto-snapshot: %s\n", error->toRawUTF8());
-        printUsage();
-        return exitBadInput;
-    }
-
-    return run (options);
+    return ToolMain::run (argc, argv, "veranto-snapshot", usage, run);
 }
