@@ -50,17 +50,14 @@ KNOBS = [
     ("SHINE", (863, 588), (MINUS + "10", "0", "+10")),
     ("COMP", (687, 389), ("0", "5", "10")),
 ]
+# Areas of the panel (x, y, width, height), the same as the editor lays out its controls in.
 SELECTOR = (366, 318, 150, 183)
-HPF_SWITCH = (99, 524, 46, 127)
-LPF_SWITCH = (1055, 524, 46, 127)
+HPF_SWITCH, LPF_SWITCH = (99, 524, 46, 127), (1055, 524, 46, 127)  # the two filter levers
 ROUTING_SWITCH = (641, 263, 92, 46)
-FOOTSWITCH = (169, 741, 89, 89)
-BYPASS_LED = (178, 685, 70, 70)
-IN_METER = (67, 242, 270, 80)
-OUT_METER = (869, 242, 270, 80)
+FOOTSWITCH, BYPASS_LED = (169, 741, 89, 89), (178, 685, 70, 70)
+IN_METER, OUT_METER = (67, 242, 270, 80), (869, 242, 270, 80)
 GR_METER = (761, 322, 48, 138)
-VALVE_WINDOW_AREA = (452, 708, 296, 151)
-LOGO_AREA = (950, 769, 176, 89)
+VALVE_WINDOW_AREA, LOGO_AREA = (452, 708, 296, 151), (950, 769, 176, 89)
 EXPECTED_GLOW_REPAINT_AREA = (368, 614, 464, 286)
 
 SELECTOR_SIZE = (433, 434)
@@ -363,6 +360,40 @@ def rounded_rect(ctx, x, y, w, h, r):
     ctx.close_path()
 
 
+def stroke_bevel(ctx, x, y, w, h, r, alphas, width):
+    """The edge of a raised plate: light upper-left, dark lower-right (alphas: light at the
+    start, the middle, dark at the end of the diagonal)."""
+    light, middle, dark = alphas
+    grad = cairo.LinearGradient(x, y, x + w, y + h)
+    grad.add_color_stop_rgba(0, 1, 1, 1, light)
+    grad.add_color_stop_rgba(0.5, 1, 1, 1, middle)
+    grad.add_color_stop_rgba(1, 0, 0, 0, dark)
+    ctx.set_source(grad)
+    ctx.set_line_width(width)
+    inset = width / 2
+    rounded_rect(ctx, x + inset, y + inset, w - width, h - width, r - inset)
+    ctx.stroke()
+
+
+def stroke_verticals(ctx, rgba, width, xs, y0, y1):
+    """Vertical lines from y0 to y1 at each of xs, in one colour and width."""
+    ctx.set_source_rgba(*rgba)
+    ctx.set_line_width(width)
+    for x in xs:
+        ctx.move_to(x, y0)
+        ctx.line_to(x, y1)
+    ctx.stroke()
+
+
+def over_with_texture(rgb, surf, seed, amount):
+    """Lays a layer over the picture with a fine seeded noise on its opaque parts."""
+    prgb, pa = layer_arrays(surf)
+    rng = np.random.default_rng(seed)
+    tex = rng.normal(0, amount, (H, W)).astype(np.float32)
+    prgb += (tex * pa)[..., None]
+    over(rgb, (prgb, pa))
+
+
 # --------------------------------------------------------------------------
 # Wood
 # --------------------------------------------------------------------------
@@ -652,20 +683,8 @@ def draw_hardware(rgb):
         ctx2.set_source(grad)
         rounded_rect(ctx2, x, y, w, h, r)
         ctx2.fill()
-        # bevel: light upper-left edge, dark lower-right edge
-        grad = cairo.LinearGradient(x, y, x + w, y + h)
-        grad.add_color_stop_rgba(0, 1, 1, 1, 0.55)
-        grad.add_color_stop_rgba(0.5, 1, 1, 1, 0.06)
-        grad.add_color_stop_rgba(1, 0, 0, 0, 0.5)
-        ctx2.set_source(grad)
-        ctx2.set_line_width(1.3)
-        rounded_rect(ctx2, x + 0.65, y + 0.65, w - 1.3, h - 1.3, r - 0.65)
-        ctx2.stroke()
-    prgb, pa = layer_arrays(surf2)
-    rng = np.random.default_rng(11)
-    tex = rng.normal(0, 0.012, (H, W)).astype(np.float32)
-    prgb += (tex * pa)[..., None]
-    over(rgb, (prgb, pa))
+        stroke_bevel(ctx2, x, y, w, h, r, (0.55, 0.06, 0.5), 1.3)
+    over_with_texture(rgb, surf2, 11, 0.012)
 
     # lamp seats in the strips: slightly darker sockets
     surf, ctx = new_layer()
@@ -764,12 +783,7 @@ def draw_valves(rgb, lit):
         ctx.close_path()
         ctx.fill()
         # support rods
-        ctx.set_source_rgba(0.45, 0.44, 0.43, 1)
-        ctx.set_line_width(1.0)
-        for sx in (xc - 10.5, xc + 10.5):
-            ctx.move_to(sx, top + 20)
-            ctx.line_to(sx, bottom - 3)
-        ctx.stroke()
+        stroke_verticals(ctx, (0.45, 0.44, 0.43, 1), 1.0, (xc - 10.5, xc + 10.5), top + 20, bottom - 3)
         # micas
         for my in (top + 25, bottom - 27):
             ctx.set_source_rgba(0.62, 0.60, 0.56, 0.9)
@@ -789,12 +803,7 @@ def draw_valves(rgb, lit):
             ctx.rectangle(xc - 9, u0, 18, u1 - u0)
             ctx.fill()
             # ribs
-            ctx.set_source_rgba(0, 0, 0, 0.45)
-            ctx.set_line_width(0.8)
-            for rx in (xc - 6, xc + 6):
-                ctx.move_to(rx, u0 + 1)
-                ctx.line_to(rx, u1 - 1)
-            ctx.stroke()
+            stroke_verticals(ctx, (0, 0, 0, 0.45), 0.8, (xc - 6, xc + 6), u0 + 1, u1 - 1)
             # slot
             ctx.set_source_rgb(0.02, 0.018, 0.018)
             ctx.rectangle(xc - 1.6, u0 + 3, 3.2, u1 - u0 - 6)
@@ -991,19 +1000,8 @@ def make_back(wood):
     ctx.set_source(g)
     rounded_rect(ctx, px, py, pw, ph, 12)
     ctx.fill()
-    g = cairo.LinearGradient(px, py, px + pw, py + ph)
-    g.add_color_stop_rgba(0, 1, 1, 1, 0.45)
-    g.add_color_stop_rgba(0.5, 1, 1, 1, 0.05)
-    g.add_color_stop_rgba(1, 0, 0, 0, 0.6)
-    ctx.set_source(g)
-    ctx.set_line_width(1.4)
-    rounded_rect(ctx, px + 0.7, py + 0.7, pw - 1.4, ph - 1.4, 11.3)
-    ctx.stroke()
-    prgb, pa = layer_arrays(surf)
-    rng = np.random.default_rng(21)
-    tex = rng.normal(0, 0.010, (H, W)).astype(np.float32)
-    prgb += (tex * pa)[..., None]
-    over(rgb, (prgb, pa))
+    stroke_bevel(ctx, px, py, pw, ph, 12, (0.45, 0.05, 0.6), 1.4)
+    over_with_texture(rgb, surf, 21, 0.010)
 
     surf, ctx = new_layer()
     ctx.set_source_rgba(1, 1, 1, 1)
