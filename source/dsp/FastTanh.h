@@ -9,15 +9,15 @@
 // magnitude for every input.
 inline constexpr float fastTanhClamp = 4.97f;
 
-// u clamped to [-4.97, 4.97], then the [7/6] Padé approximant of tanh,
-// u (135135 + 17325u² + 378u⁴ + u⁶) / (135135 + 62370u² + 3150u⁴ + 28u⁶), in single precision.
-inline float fastTanh (float u) noexcept
+// x clamped to [-4.97, 4.97], then the [7/6] Padé approximant of tanh,
+// x (135135 + 17325x² + 378x⁴ + x⁶) / (135135 + 62370x² + 3150x⁴ + 28x⁶), in single precision.
+inline float fastTanh (float x) noexcept
 {
-    u = std::clamp (u, -fastTanhClamp, fastTanhClamp);
-    const float u2 = u * u;
-    const float numerator = ((u2 + 378.0f) * u2 + 17325.0f) * u2 + 135135.0f;
-    const float denominator = ((28.0f * u2 + 3150.0f) * u2 + 62370.0f) * u2 + 135135.0f;
-    return u * numerator / denominator;
+    x = std::clamp (x, -fastTanhClamp, fastTanhClamp);
+    const float squared = x * x;
+    const float numerator = ((squared + 378.0f) * squared + 17325.0f) * squared + 135135.0f;
+    const float denominator = ((28.0f * squared + 3150.0f) * squared + 62370.0f) * squared + 135135.0f;
+    return x * numerator / denominator;
 }
 
 // The saturation stage's asymmetric curve, applied to every oversampled sample: the negative
@@ -28,6 +28,6 @@ inline float saturationCurve (float x) noexcept
         x = 1.3f * x;
     // Written so that NaN passes through: a NaN swallowed here would leave the filters before
     // this stage stuck on NaN while the output stays finite, so the safety mute never fires.
-    const float b = x < -3.3333f ? -3.3333f : x;
-    return fastTanh (b + 0.15f * b * b);
+    const float floored = x < -3.3333f ? -3.3333f : x;
+    return fastTanh (floored + 0.15f * floored * floored);
 }

@@ -316,7 +316,8 @@ void ToneStages::run (juce::AudioBuffer<float>& buffer, const Targets& to, const
         for (int begin = 0; begin < n; begin += piece)
         {
             const int end = juce::jmin (n, begin + piece);
-            withFlags (active.cuerpo, active.madera, [&] (auto c, auto m) { detectionPass (stereo, c, m, begin, end); });
+            withFlags (active.cuerpo, active.madera, [&] (auto withCuerpo, auto withMadera)
+                      { detectionPass (stereo, withCuerpo, withMadera, begin, end); });
 
             if (active.madera)
             {
@@ -324,7 +325,8 @@ void ToneStages::run (juce::AudioBuffer<float>& buffer, const Targets& to, const
                 maderaPass (stereo, begin, end);
             }
 
-            withFlags (active.foco, active.brillo, [&] (auto f, auto b) { focoBrilloPass (stereo, f, b, begin, end); });
+            withFlags (active.foco, active.brillo, [&] (auto withFoco, auto withBrillo)
+                      { focoBrilloPass (stereo, withFoco, withBrillo, begin, end); });
         }
     });
 

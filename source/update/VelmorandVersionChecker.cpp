@@ -7,12 +7,12 @@ constexpr juce::int64 maxCacheFileBytes = 1024 * 1024;
 
 juce::String normaliseEndpoint (const juce::String& endpoint)
 {
-    auto e = endpoint.trim();
+    auto trimmed = endpoint.trim();
 
-    while (e.endsWithChar ('/'))
-        e = e.dropLastCharacters (1);
+    while (trimmed.endsWithChar ('/'))
+        trimmed = trimmed.dropLastCharacters (1);
 
-    return e;
+    return trimmed;
 }
 
 bool isAsciiDigits (const juce::String& s)

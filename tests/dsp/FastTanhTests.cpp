@@ -66,10 +66,10 @@ TEST (FastTanh, ClampAtFourPointNineSeven)
     EXPECT_LT (fastTanh (4.96f), fastTanh (4.97f));
 }
 
-TEST (SaturationCurve, ShapeOfPart26)
+TEST (SaturationCurve, AsymmetricSlopesFloorAndMonotonicShape)
 {
     EXPECT_EQ (saturationCurve (0.0f), 0.0f);
-    // 10 maps to T's clamp, -10 to the floor T(-1.6667) ≈ -0.931.
+    // 10 maps to fastTanh's clamp, -10 to the floor fastTanh(-1.6667) ≈ -0.931.
     EXPECT_EQ (saturationCurve (10.0f), fastTanh (4.97f));
     EXPECT_NEAR (saturationCurve (-10.0f), std::tanh (-1.6667), 1.0e-4);
     EXPECT_NEAR (saturationCurve (-10.0f), -0.931, 1.0e-3);
