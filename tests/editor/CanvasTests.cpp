@@ -5,6 +5,10 @@
 #include "editor/OruLedMeter.h"
 #include "processor/ParameterIds.h"
 
+#if VERANTO_HAS_RESOURCES
+ #include <BinaryData.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,11 +20,15 @@ namespace
 {
 const juce::Rectangle<int> committedGlowArea { 368, 614, 464, 286 };
 
-juce::Image picture (const char* name)
+// One of the committed pictures (resources/), as embedded in the plug-in.
+juce::Image picture ([[maybe_unused]] const char* resourceName)
 {
-    const auto file = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
-                          .getChildFile ("resources").getChildFile (name);
-    return juce::ImageFileFormat::loadFrom (file);
+#if VERANTO_HAS_RESOURCES
+    int size = 0;
+    if (const auto* data = VerantoBinaryData::getNamedResource (resourceName, size); data != nullptr && size > 0)
+        return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+#endif
+    return {};
 }
 
 bool sameRequests (const std::vector<RepaintRequest>& actual, const std::vector<RepaintRequest>& expected)
@@ -218,7 +226,7 @@ TEST (Canvas, GlowRepaintAreaFromTheCommittedPictures)
     EXPECT_TRUE (f.canvas->usesGlowRepaintArea());
 
     // The committed pictures really differ only inside the valve windows.
-    const auto box = OruCanvas::findDifferenceBox (picture ("front_panel.jpg"), picture ("front_panel_lit.jpg"));
+    const auto box = OruCanvas::findDifferenceBox (picture ("front_panel_jpg"), picture ("front_panel_lit_jpg"));
     EXPECT_FALSE (box.isEmpty());
     EXPECT_TRUE (OruCanvas::valveWindowArea.expanded (8).contains (box)) << box.toString();
 }
@@ -405,9 +413,9 @@ TEST (Canvas, GlowFollowsTheInputGainWithFlicker)
 
 TEST (Canvas, PaintsThePanelPictures)
 {
-    const auto front = picture ("front_panel.jpg");
-    const auto lit = picture ("front_panel_lit.jpg");
-    const auto back = picture ("back_panel.jpg");
+    const auto front = picture ("front_panel_jpg");
+    const auto lit = picture ("front_panel_lit_jpg");
+    const auto back = picture ("back_panel_jpg");
     ASSERT_TRUE (front.isValid() && lit.isValid() && back.isValid());
 
     const juce::Point<int> valve { 600, 783 };   // centre of the valve windows
