@@ -12,9 +12,9 @@
 class VerantoAudioProcessor;
 
 /** The plug-in's window: a thin shell around the panel canvas. It keeps the window at 4:3
-    between 480 x 360 and 1600 x 1200, scales the 1200 x 900 canvas into it (black bars where
-    a host forces another proportion), adapts the knobs' drag distance to the scale, remembers
-    its width in the processor, and owns the update check.
+    between 480 x 360 and 1600 x 1200, scales the canvas's design space (PanelGeometry) into it
+    (black bars where a host forces another proportion), adapts the knobs' drag distance to the
+    scale, remembers its width in the processor, and owns the update check.
 */
 class VerantoAudioProcessorEditor : public juce::AudioProcessorEditor
 {

@@ -1,5 +1,6 @@
 #include "editor/CanvasTestSupport.h"
 #include "editor/EditorTestSupport.h"
+#include "editor/PanelGeometry.h"
 #include "editor/VerantoAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/VerantoAudioProcessor.h"
@@ -107,7 +108,7 @@ TEST (Editor, OpensAtTheStoredWidthWithinLimits)
     EXPECT_EQ (constrainer->getMinimumHeight(), 360);
     EXPECT_EQ (constrainer->getMaximumWidth(), 1600);
     EXPECT_EQ (constrainer->getMaximumHeight(), 1200);
-    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1200.0 / 900.0);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 4.0 / 3.0);
     EXPECT_TRUE (editor.isResizable());
     ASSERT_NE (resizeCorner (editor), nullptr);
     EXPECT_EQ (resizeCorner (editor)->getBounds(), juce::Rectangle<int> (650 - 18, 487 - 18, 18, 18));
@@ -240,7 +241,7 @@ TEST (Editor, LogoClickFollowsTheVersionCheck)
         std::vector<juce::String> opened;
         canvas.openInBrowser = [&] (const juce::String& address) { opened.push_back (address); };
 
-        click (canvas, { 1000.0f, 800.0f });
+        click (canvas, PanelGeometry::logo.getCentre().toFloat());
         EXPECT_EQ (canvas.isShowingBack(), row.turns) << row.what;
         EXPECT_EQ (opened, row.opens ? std::vector<juce::String> { url } : std::vector<juce::String> {}) << row.what;
     }
@@ -268,7 +269,7 @@ TEST (Editor, HostileDownloadAddressFromTheServiceStartsOnlyTheOpener)
     { return std::make_unique<VelmorandVersionChecker> ("ORU", "1.0.0", std::move (onResult), server.getEndpoint(), cache.folder); });
 
     ASSERT_TRUE (veranto::test::pumpUntil ([&] { return editor.getVersionChecker()->isNewVersionAvailable(); }, 15000));
-    click (*editor.getCanvas(), OruCanvas::logoArea.getCentre().toFloat());
+    click (*editor.getCanvas(), PanelGeometry::logo.getCentre().toFloat());
 
     const auto calls = openers.waitForCalls (1);
     juce::Thread::sleep (200); // anything else started would show up now
