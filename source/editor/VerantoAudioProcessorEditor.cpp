@@ -54,9 +54,17 @@ void VerantoAudioProcessorEditor::showMainPanel()
     if (makeChecker)
         versionChecker = makeChecker (std::move (onResult));
     else
-        versionChecker = std::make_unique<VelmorandVersionChecker> ("ORU", "1.0.0", std::move (onResult));
+        versionChecker = makeVersionChecker (std::move (onResult));
 
     resized();
+}
+
+std::unique_ptr<VelmorandVersionChecker> VerantoAudioProcessorEditor::makeVersionChecker (std::function<void()> onResult,
+                                                                                       const juce::String& endpoint,
+                                                                                       const juce::File& cacheFolder)
+{
+    return std::make_unique<VelmorandVersionChecker> (updateProductCode, productVersion, std::move (onResult), endpoint,
+                                                      cacheFolder);
 }
 
 void VerantoAudioProcessorEditor::paint (juce::Graphics& g)

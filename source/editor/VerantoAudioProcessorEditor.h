@@ -44,6 +44,17 @@ public:
     static constexpr float minDragDistance = 120.0f; // design units
     static constexpr float maxDragDistance = 700.0f;
 
+    /** The product as the maker's version service knows it (it also names the checker's cache
+        file), and this build's version, from the plug-in's VERSION setting. */
+    static constexpr const char* updateProductCode = "ORU";
+    static constexpr const char* productVersion = JucePlugin_VersionString;
+
+    /** A checker for this product and version. The editor makes one with the defaults; tests and
+        tools pass a loopback endpoint and a private cache folder. */
+    static std::unique_ptr<VelmorandVersionChecker> makeVersionChecker (
+        std::function<void()> onResult, const juce::String& endpoint = VERANTO_UPDATE_ENDPOINT,
+        const juce::File& cacheFolder = VelmorandVersionChecker::getDefaultCacheFolder());
+
 private:
     void showMainPanel();
 

@@ -35,13 +35,14 @@ struct TempFolder
     {
         auto* object = new juce::DynamicObject();
         object->setProperty ("checkedAtMs", juce::Time::currentTimeMillis());
-        object->setProperty ("checkedAgainstVersion", "1.0.0");
+        object->setProperty ("checkedAgainstVersion", Editor::productVersion);
         object->setProperty ("hay_actualizacion", hasUpdate);
         object->setProperty ("es_mayor", false);
         object->setProperty ("version_disponible", "1.1.0");
         object->setProperty ("changelog", "");
         object->setProperty ("url_descarga", url);
-        folder.getChildFile ("ORU_version_cache.json").replaceWithText (juce::JSON::toString (juce::var (object)));
+        folder.getChildFile (juce::String (Editor::updateProductCode) + "_version_cache.json")
+            .replaceWithText (juce::JSON::toString (juce::var (object)));
     }
 
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -56,7 +57,7 @@ Editor::CheckerFactory noChecker()
 Editor::CheckerFactory checkerWithCacheIn (const juce::File& folder)
 {
     return [folder] (std::function<void()> onResult)
-    { return std::make_unique<VelmorandVersionChecker> ("ORU", "1.0.0", std::move (onResult), loopbackEndpoint, folder); };
+    { return Editor::makeVersionChecker (std::move (onResult), loopbackEndpoint, folder); };
 }
 
 // The canvas's drawn area in editor coordinates.
@@ -266,7 +267,7 @@ TEST (Editor, HostileDownloadAddressFromTheServiceStartsOnlyTheOpener)
     TempFolder cache;
     VerantoAudioProcessor processor;
     Editor editor (processor, [&] (std::function<void()> onResult)
-    { return std::make_unique<VelmorandVersionChecker> ("ORU", "1.0.0", std::move (onResult), server.getEndpoint(), cache.folder); });
+    { return Editor::makeVersionChecker (std::move (onResult), server.getEndpoint(), cache.folder); });
 
     ASSERT_TRUE (veranto::test::pumpUntil ([&] { return editor.getVersionChecker()->isNewVersionAvailable(); }, 15000));
     click (*editor.getCanvas(), PanelGeometry::logo.getCentre().toFloat());
@@ -287,7 +288,8 @@ TEST (Editor, CheckerStopsBeforeTheCanvasGoesAndLateResultsAreDropped)
     {
         ProbeChecker (std::function<void()> callback, const juce::File& folder, bool& canvasAlive,
                       juce::Component::SafePointer<OruCanvas>& canvas)
-            : VelmorandVersionChecker ("ORU", "1.0.0", std::move (callback), loopbackEndpoint, folder),
+            : VelmorandVersionChecker (Editor::updateProductCode, Editor::productVersion, std::move (callback),
+                                       loopbackEndpoint, folder),
               canvasAliveAtDestruction (canvasAlive), canvasToWatch (canvas)
         {
         }

@@ -1,6 +1,7 @@
 // veranto-snapshot: renders the plug-in's editor to a PNG without a host, at a given width, front
 // or back, with given parameter values, meter levels and, if asked, an offered update.
 #include "ParameterSettings.h"
+#include "editor/ExactlyEqual.h"
 #include "editor/OruCanvas.h"
 #include "editor/VerantoAudioProcessorEditor.h"
 #include "processor/VerantoAudioProcessor.h"
@@ -49,72 +50,72 @@ void printUsage()
 }
 
 // Returns an error message, or nothing when the options were read.
-std::optional<juce::String> parseArguments (const juce::StringArray& args, Options& o)
+std::optional<juce::String> parseArguments (const juce::StringArray& args, Options& options)
 {
     for (int i = 0; i < args.size(); ++i)
     {
-        const auto& a = args[i];
+        const auto& option = args[i];
         const bool hasNext = i + 1 < args.size();
         const auto next = hasNext ? args[i + 1] : juce::String();
 
         auto number = [&] (double& value) -> std::optional<juce::String>
         {
             if (! hasNext || ! ParameterSettings::parseStrictNumber (next, value))
-                return a + " needs a number";
+                return option + " needs a number";
             ++i;
             return std::nullopt;
         };
 
         double value = 0.0;
-        if (a == "--out")
+        if (option == "--out")
         {
             if (! hasNext)
                 return juce::String ("--out needs a file name");
-            o.output = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
         }
-        else if (a == "--width")
+        else if (option == "--width")
         {
             if (auto error = number (value))
                 return error;
-            if (value != std::floor (value) || value < VerantoAudioProcessor::minEditorWidth
+            if (! exactlyEqual (value, std::floor (value)) || value < VerantoAudioProcessor::minEditorWidth
                 || value > VerantoAudioProcessor::maxEditorWidth)
                 return juce::String ("--width must be a whole number from 480 to 1600");
-            o.width = (int) value;
+            options.width = (int) value;
         }
-        else if (a == "--back")
-            o.back = true;
-        else if (a == "--set")
+        else if (option == "--back")
+            options.back = true;
+        else if (option == "--set")
         {
             if (! hasNext || ! next.containsChar ('='))
                 return juce::String ("--set needs ID=VALUE");
-            o.settings.add (args[++i]);
+            options.settings.add (args[++i]);
         }
-        else if (a == "--input-db" || a == "--output-db" || a == "--gr-db")
+        else if (option == "--input-db" || option == "--output-db" || option == "--gr-db")
         {
             if (auto error = number (value))
                 return error;
-            auto& target = a == "--input-db" ? o.meters.inputLevelDb
-                         : a == "--output-db" ? o.meters.outputLevelDb
-                                              : o.meters.gainReductionDb;
+            auto& target = option == "--input-db" ? options.meters.inputLevelDb
+                         : option == "--output-db" ? options.meters.outputLevelDb
+                                                   : options.meters.gainReductionDb;
             target = (float) value;
         }
-        else if (a == "--input-clip")
-            o.meters.inputClip = true;
-        else if (a == "--output-clip")
-            o.meters.outputClip = true;
-        else if (a == "--update")
+        else if (option == "--input-clip")
+            options.meters.inputClip = true;
+        else if (option == "--output-clip")
+            options.meters.outputClip = true;
+        else if (option == "--update")
         {
-            o.updateUrl = juce::String ("https://velmorand.com/");
+            options.updateUrl = juce::String ("https://velmorand.com/");
             if (hasNext && ! next.startsWith ("--"))
-                o.updateUrl = args[++i];
-            if (! VelmorandVersionChecker::isSafeDownloadUrl (*o.updateUrl))
-                return "--update needs an absolute http(s) address, not " + *o.updateUrl;
+                options.updateUrl = args[++i];
+            if (! VelmorandVersionChecker::isSafeDownloadUrl (*options.updateUrl))
+                return "--update needs an absolute http(s) address, not " + *options.updateUrl;
         }
         else
-            return "unknown option " + a;
+            return "unknown option " + option;
     }
 
-    if (o.output == juce::File())
+    if (options.output == juce::File())
         return juce::String ("--out is required");
     return std::nullopt;
 }
@@ -127,40 +128,41 @@ std::optional<juce::String> applySetting (VerantoAudioProcessor& processor, cons
         processor.apvts.getParameter (setting.id)->setValueNotifyingHost (setting.normalised);
         return std::nullopt;
     }
-    catch (const ParameterSettings::Error& e)
+    catch (const ParameterSettings::Error& error)
     {
-        return e.message;
+        return error.message;
     }
 }
 
-int run (const Options& o)
+int run (const Options& options)
 {
     VerantoAudioProcessor processor;
-    for (const auto& setting : o.settings)
+    for (const auto& setting : options.settings)
         if (auto error = applySetting (processor, setting))
         {
             std::fprintf (stderr, "veranto-snapshot: %s\n", error->toRawUTF8());
             return exitBadInput;
         }
 
-    processor.editorWidth = o.width;
+    processor.editorWidth = options.width;
 
     // An offered update comes from a fresh cache file in a private folder, so the checker never
     // goes to the network; without one there is no checker at all.
     const auto cacheFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                  .getNonexistentChildFile ("veranto-snapshot", {}, false);
-    if (o.updateUrl)
+    if (options.updateUrl)
     {
         juce::DynamicObject::Ptr answer (new juce::DynamicObject());
         answer->setProperty ("checkedAtMs", juce::Time::currentTimeMillis());
-        answer->setProperty ("checkedAgainstVersion", "1.0.0");
+        answer->setProperty ("checkedAgainstVersion", VerantoAudioProcessorEditor::productVersion);
         answer->setProperty ("hay_actualizacion", true);
         answer->setProperty ("es_mayor", false);
         answer->setProperty ("version_disponible", "1.1.0");
         answer->setProperty ("changelog", "");
-        answer->setProperty ("url_descarga", *o.updateUrl);
+        answer->setProperty ("url_descarga", *options.updateUrl);
         if (! cacheFolder.createDirectory()
-            || ! cacheFolder.getChildFile ("ORU_version_cache.json").replaceWithText (juce::JSON::toString (juce::var (answer.get()))))
+            || ! cacheFolder.getChildFile (juce::String (VerantoAudioProcessorEditor::updateProductCode) + "_version_cache.json")
+                     .replaceWithText (juce::JSON::toString (juce::var (answer.get()))))
         {
             std::fprintf (stderr, "veranto-snapshot: cannot write to %s\n", cacheFolder.getFullPathName().toRawUTF8());
             return exitFailure;
@@ -171,26 +173,26 @@ int run (const Options& o)
     {
         VerantoAudioProcessorEditor editor (processor, [&] (std::function<void()> onResult) -> std::unique_ptr<VelmorandVersionChecker>
         {
-            if (! o.updateUrl)
+            if (! options.updateUrl)
                 return nullptr;
-            return std::make_unique<VelmorandVersionChecker> ("ORU", "1.0.0", std::move (onResult), unusedEndpoint, cacheFolder);
+            return VerantoAudioProcessorEditor::makeVersionChecker (std::move (onResult), unusedEndpoint, cacheFolder);
         });
 
         auto& canvas = *editor.getCanvas();
-        canvas.readMeters = [&o] { return o.meters; };
+        canvas.readMeters = [&options] { return options.meters; };
         canvas.isOnScreen = [] { return true; };
         for (int i = 0; i < settleTicks; ++i)
             canvas.timerCallback();
-        if (o.back)
+        if (options.back)
             canvas.setShowingBack (true);
 
         const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 
-        o.output.deleteFile(); // a file stream appends
-        o.output.getParentDirectory().createDirectory();
+        options.output.deleteFile(); // a file stream appends
+        options.output.getParentDirectory().createDirectory();
         bool written = false;
         {
-            juce::FileOutputStream stream (o.output);
+            juce::FileOutputStream stream (options.output);
             juce::PNGImageFormat png;
             written = stream.openedOk() && png.writeImageToStream (image, stream);
             stream.flush();
@@ -199,13 +201,13 @@ int run (const Options& o)
 
         if (written)
         {
-            std::printf ("%s: %d x %d\n", o.output.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+            std::printf ("%s: %d x %d\n", options.output.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
             status = 0;
         }
         else
         {
-            o.output.deleteFile();
-            std::fprintf (stderr, "veranto-snapshot: writing %s failed\n", o.output.getFullPathName().toRawUTF8());
+            options.output.deleteFile();
+            std::fprintf (stderr, "veranto-snapshot: writing %s failed\n", options.output.getFullPathName().toRawUTF8());
         }
     }
 
