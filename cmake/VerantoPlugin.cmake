@@ -69,14 +69,11 @@ file(GLOB VERANTO_SOURCES CONFIGURE_DEPENDS
 target_sources(OruVeranto PRIVATE ${VERANTO_SOURCES})
 target_include_directories(OruVeranto PUBLIC "${CMAKE_SOURCE_DIR}/source")
 
-# Embedded pictures (added once the artwork exists).
+# The panel pictures, embedded in the module.
 file(GLOB VERANTO_RESOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/*.jpg" "${CMAKE_SOURCE_DIR}/resources/*.png")
-if(VERANTO_RESOURCES)
-    juce_add_binary_data(VerantoResources NAMESPACE VerantoBinaryData SOURCES ${VERANTO_RESOURCES})
-    set_target_properties(VerantoResources PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    target_link_libraries(OruVeranto PRIVATE VerantoResources)
-    target_compile_definitions(OruVeranto PUBLIC VERANTO_HAS_RESOURCES=1)
-endif()
+juce_add_binary_data(VerantoResources NAMESPACE VerantoBinaryData SOURCES ${VERANTO_RESOURCES})
+set_target_properties(VerantoResources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(OruVeranto PRIVATE VerantoResources)
 
 target_compile_definitions(OruVeranto
     PUBLIC

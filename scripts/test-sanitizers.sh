@@ -28,7 +28,7 @@ if [[ "${1:-all}" != tsan ]]; then
         veranto-update-tests veranto-editor-tests veranto-realtime-tests veranto-stress-tests veranto-concurrency-tests \
         veranto-host-tests veranto-fuzz-state veranto-fuzz-checker OruVeranto_VST3
     (cd build-asan && VERANTO_STRESS_SECONDS="${VERANTO_STRESS_SECONDS_SANITIZED:-60}" \
-        ctest --output-on-failure -L "quick|stress|concurrency|host|fuzz" -E "^(render|lv2)$") || status=1
+        ctest --output-on-failure -L "quick|stress|concurrency|host|fuzz" -E "^(render|lv2|snapshot)$") || status=1
 fi
 
 if [[ "${1:-all}" != asan ]]; then

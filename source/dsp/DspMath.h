@@ -1,8 +1,9 @@
 #pragma once
 
+#include "dsp/ExactlyEqual.h"
+
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 // Arithmetic shared by the signal chain's stages: one home for each formula, so that a stage
 // cannot drift from the others by writing it differently.
@@ -33,14 +34,4 @@ template <typename T>
 T onePoleCoefficient (T timeSeconds, T updateRate) noexcept
 {
     return T (1) - std::exp (T (-1) / (timeSeconds * updateRate));
-}
-
-// An exact comparison that is meant (==, NaN equal to nothing): the caches of values computed
-// from another, where only an identical input may reuse the old result. Written through
-// std::equal_to so that warnings about comparing floating-point values exactly stay useful
-// everywhere else.
-template <typename T>
-bool exactlyEqual (T a, T b) noexcept
-{
-    return std::equal_to<T> {}(a, b);
 }

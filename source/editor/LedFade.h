@@ -1,9 +1,12 @@
 #pragma once
 
+#include "dsp/ExactlyEqual.h"
+
 #include <juce_core/juce_core.h>
 
-// The shared ballistics of the LED meters: an LED rises at once and fades out over 90 ms of
-// elapsed time, measured between update calls (at most 0.1 s per step, 1/30 s on the first).
+// The ballistics of the panel's lamps: a lamp rises at once and falls by a step per update.
+// The meters' LEDs fall over 90 ms of elapsed time, measured between update calls (at most
+// 0.1 s per step, 1/30 s on the first).
 struct LedFade
 {
     static constexpr float fadeSeconds = 0.09f;
@@ -11,23 +14,24 @@ struct LedFade
     double lastTickMs = 0.0;
     bool hasTicked = false;
 
-    // Seconds since the previous call, clamped.
-    float elapsedSeconds (double nowMs) noexcept
+    // How far an LED falls in the time since the previous call (a full LED is 1).
+    float fallSince (double nowMs) noexcept
     {
-        const float dt = hasTicked ? (float) juce::jlimit (0.0, 0.1, (nowMs - lastTickMs) / 1000.0) : 1.0f / 30.0f;
+        const float elapsedSeconds = hasTicked ? (float) juce::jlimit (0.0, 0.1, (nowMs - lastTickMs) / 1000.0)
+                                               : 1.0f / 30.0f;
         lastTickMs = nowMs;
         hasTicked = true;
-        return dt;
+        return elapsedSeconds / fadeSeconds;
     }
 
-    // Moves one LED towards its target; returns whether it changed.
-    static bool step (float& level, float target, float dt) noexcept
+    // Moves one lamp towards its target; returns whether its level changed.
+    static bool step (float& level, float target, float fall) noexcept
     {
         const float before = level;
         if (target > level)
             level = target;
         else if (target < level)
-            level = juce::jmax (0.0f, level - dt / fadeSeconds);
-        return level != before;
+            level = juce::jmax (0.0f, level - fall);
+        return ! exactlyEqual (level, before);
     }
 };

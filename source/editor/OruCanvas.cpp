@@ -1,13 +1,12 @@
 #include "editor/OruCanvas.h"
 
+#include "editor/AlphaByte.h"
 #include "processor/ParameterIds.h"
 #include "processor/VerantoAudioProcessor.h"
 #include "update/BrowserLauncher.h"
 #include "update/VelmorandVersionChecker.h"
 
-#if VERANTO_HAS_RESOURCES
- #include <BinaryData.h>
-#endif
+#include <BinaryData.h>
 
 #include <cmath>
 
@@ -15,10 +14,28 @@ namespace
 {
 constexpr juce::uint32 frontFallbackColour = 0xff3b2410;
 constexpr juce::uint32 backFallbackColour = 0xff1c1c1e;
-constexpr juce::uint32 creamKnobColour = 0xffdedbd6;
-constexpr juce::uint32 blueKnobColour = 0xff4042bd;
 
-constexpr int knobSize = 140;
+// The knobs in getKnobs() order: parameter, fill, and the scale printed around the knob, which
+// their tooltips read.
+struct KnobSetup
+{
+    const char* parameterID;
+    juce::uint32 fill;
+    float scaleLow, scaleHigh;
+};
+
+constexpr juce::uint32 creamFill = 0xffdedbd6;
+constexpr juce::uint32 blueFill = 0xff4042bd;
+
+const std::array<KnobSetup, OruCanvas::numKnobs> knobSetups { {
+    { ParamIds::inGain, creamFill, -15.0f, 15.0f },
+    { ParamIds::outGain, creamFill, -15.0f, 15.0f },
+    { ParamIds::cuerpo, creamFill, -10.0f, 10.0f },
+    { ParamIds::madera, creamFill, -10.0f, 10.0f },
+    { ParamIds::foco, creamFill, -10.0f, 10.0f },
+    { ParamIds::brillo, creamFill, -10.0f, 10.0f },
+    { ParamIds::compresor, blueFill, 0.0f, 10.0f },
+} };
 
 constexpr float glowRepaintThreshold = 0.007843138f; // 2/255: a smaller change is invisible
 constexpr float glowStep = 0.14f;                    // one-pole step per tick (about 0.22 s)
@@ -43,36 +60,35 @@ float hotTargetFor (float inGainDb) noexcept
     return juce::jlimit (0.0f, 1.0f, (inGainDb - hotGlowStartDb) / hotGlowRangeDb);
 }
 
-juce::uint8 alphaFor (float v) noexcept
+juce::Colour glowColour (int red, int green, int blue, float alpha) noexcept
 {
-    if (v <= 0.0f)
-        return 0;
-    if (v >= 1.0f)
-        return 255;
-    return (juce::uint8) std::nearbyint (v * 255.0f); // ties to even
+    return juce::Colour ((juce::uint8) red, (juce::uint8) green, (juce::uint8) blue, alphaByte (alpha));
 }
 
-juce::Colour glowColour (int r, int g, int b, float alpha) noexcept
-{
-    return juce::Colour ((juce::uint8) r, (juce::uint8) g, (juce::uint8) b, alphaFor (alpha));
-}
+float glowRadius() noexcept { return glowRadiusFactor * PanelGeometry::valveWindows.toFloat().getWidth(); }
 
 juce::Rectangle<float> outerGlowEllipse() noexcept
 {
-    const auto area = OruCanvas::valveWindowArea.toFloat();
-    const float m = glowRadiusFactor * area.getWidth();
-    const auto centre = area.getCentre();
-    return { centre.x - 1.8f * m, centre.y - 1.3f * m, 3.6f * m, 2.6f * m };
+    const float radius = glowRadius();
+    const auto centre = PanelGeometry::valveWindows.toFloat().getCentre();
+    return { centre.x - 1.8f * radius, centre.y - 1.3f * radius, 3.6f * radius, 2.6f * radius };
+}
+
+// Whether two pixels differ by 2 or more in any of their colour bytes (the first three).
+bool differsVisibly (const juce::uint8* firstPixel, const juce::uint8* secondPixel) noexcept
+{
+    for (int byte = 0; byte < 3; ++byte)
+        if (std::abs ((int) firstPixel[byte] - (int) secondPixel[byte]) >= 2)
+            return true;
+    return false;
 }
 
 // One of the embedded pictures by resource name; a null image when it is missing or unreadable.
-juce::Image loadPicture ([[maybe_unused]] const char* resourceName)
+juce::Image loadPicture (const char* resourceName)
 {
-#if VERANTO_HAS_RESOURCES
     int size = 0;
     if (const auto* data = VerantoBinaryData::getNamedResource (resourceName, size); data != nullptr && size > 0)
         return juce::ImageCache::getFromMemory (data, size);
-#endif
     return {};
 }
 } // namespace
@@ -85,9 +101,9 @@ OruCanvas::OruCanvas (VerantoAudioProcessor& processorToUse, std::function<bool(
       getUpdateUrl (std::move (getUpdateUrlToUse)),
       inputSourceSelector (processor.apvts, ParamIds::inputSource, loadPicture ("selector_up_png"),
                            loadPicture ("selector_left_png"), loadPicture ("selector_right_png")),
-      hpfSelector (processor.apvts, ParamIds::hpfState),
-      lpfSelector (processor.apvts, ParamIds::lpfState),
-      compRoutingSwitch (processor.apvts, ParamIds::compRouting),
+      hpfLever (processor.apvts, ParamIds::hpfState, OruLeverSwitch::Kind::threeWay),
+      lpfLever (processor.apvts, ParamIds::lpfState, OruLeverSwitch::Kind::threeWay),
+      compRoutingLever (processor.apvts, ParamIds::compRouting, OruLeverSwitch::Kind::twoWay),
       footswitch ("Footswitch")
 {
     readMeters = [this]
@@ -110,24 +126,17 @@ OruCanvas::OruCanvas (VerantoAudioProcessor& processorToUse, std::function<bool(
     glowRepaintArea = glowRepaintAreaFor (findDifferenceBox (frontPanelImage, frontPanelLitImage));
     useGlowRepaintArea = isUsableGlowRepaintArea (glowRepaintArea);
 
-    const juce::Colour cream (creamKnobColour);
-    setupKnob (inGainKnob, ParamIds::inGain, inGainAttachment, cream, { 199, 389 }, -15.0f, 15.0f);
-    setupKnob (outGainKnob, ParamIds::outGain, outGainAttachment, cream, { 997, 389 }, -15.0f, 15.0f);
+    setUpKnobs();
     inGainKnob.setMirrorParameters (processor.apvts.getParameter (ParamIds::inGain),
                                     processor.apvts.getParameter (ParamIds::outGain));
-    setupKnob (cuerpoKnob, ParamIds::cuerpo, cuerpoAttachment, cream, { 334, 588 }, -10.0f, 10.0f);
-    setupKnob (maderaKnob, ParamIds::madera, maderaAttachment, cream, { 510, 588 }, -10.0f, 10.0f);
-    setupKnob (focoKnob, ParamIds::foco, focoAttachment, cream, { 686, 588 }, -10.0f, 10.0f);
-    setupKnob (brilloKnob, ParamIds::brillo, brilloAttachment, cream, { 863, 588 }, -10.0f, 10.0f);
-    setupKnob (compresorKnob, ParamIds::compresor, compresorAttachment, juce::Colour (blueKnobColour),
-               { 687, 389 }, 0.0f, 10.0f);
 
-    compresorKnob.getProperties().set ("specAlpha", 0.0);
+    // The blue knob is matt: no specular spot.
+    compresorKnob.getProperties().set ("specularAlpha", 0.0);
 
     addAndMakeVisible (inputSourceSelector);
-    addAndMakeVisible (hpfSelector);
-    addAndMakeVisible (compRoutingSwitch);
-    addAndMakeVisible (lpfSelector);
+    addAndMakeVisible (hpfLever);
+    addAndMakeVisible (compRoutingLever);
+    addAndMakeVisible (lpfLever);
     addAndMakeVisible (footswitch);
 
     footswitch.setClickingTogglesState (true);
@@ -145,12 +154,12 @@ OruCanvas::OruCanvas (VerantoAudioProcessor& processorToUse, std::function<bool(
     // Cached images: a repaint of the panel copies them instead of redrawing their gradients.
     for (auto* knob : getKnobs())
         knob->setBufferedToImage (true);
-    hpfSelector.setBufferedToImage (true);
-    lpfSelector.setBufferedToImage (true);
-    compRoutingSwitch.setBufferedToImage (true);
+    hpfLever.setBufferedToImage (true);
+    lpfLever.setBufferedToImage (true);
+    compRoutingLever.setBufferedToImage (true);
     footswitch.setBufferedToImage (true);
 
-    setSize (designWidth, designHeight);
+    setSize (PanelGeometry::designWidth, PanelGeometry::designHeight);
     startTimer (timerIntervalMs);
 }
 
@@ -169,39 +178,43 @@ std::array<juce::Slider*, OruCanvas::numKnobs> OruCanvas::getKnobs() noexcept
 }
 
 //==============================================================================
-void OruCanvas::setupKnob (juce::Slider& knob, const juce::String& parameterID,
-                           std::unique_ptr<juce::SliderParameterAttachment>& slot, juce::Colour fill,
-                           juce::Point<int> centre, float scaleLow, float scaleHigh)
+void OruCanvas::setUpKnobs()
 {
-    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    knob.setLookAndFeel (&knobLookAndFeel);
-    knob.setColour (juce::Slider::rotarySliderFillColourId, fill);
-    knob.getProperties().set ("flatShading", true);
-    addAndMakeVisible (knob);
-    knob.setBounds (centre.x - knobSize / 2, centre.y - knobSize / 2, knobSize, knobSize);
-
-    if (auto* parameter = processor.apvts.getParameter (parameterID))
-        slot = std::make_unique<juce::SliderParameterAttachment> (*parameter, knob, nullptr);
-
-    const double min = knob.getMinimum();
-    const double max = knob.getMaximum();
-
-    // The tooltip reads the knob on the scale printed around it, not in parameter units.
-    auto updateTooltip = [&knob, min, max, lo = (double) scaleLow, hi = (double) scaleHigh]
+    const auto knobs = getKnobs();
+    for (size_t index = 0; index < knobs.size(); ++index)
     {
-        const double proportion = max > min ? (knob.getValue() - min) / (max - min) : 0.0;
-        auto text = juce::String (lo + (hi - lo) * proportion, 2);
+        auto& knob = *knobs[index];
+        const auto& setup = knobSetups[index];
 
-        // A reading a hair below zero would otherwise show as "-0.00".
-        if (text == "-0.00")
-            text = "0.00";
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        knob.setLookAndFeel (&knobLookAndFeel);
+        knob.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (setup.fill));
+        addAndMakeVisible (knob);
+        knob.setBounds (PanelGeometry::knobBounds (index));
 
-        knob.setTooltip (text);
-    };
+        if (auto* parameter = processor.apvts.getParameter (setup.parameterID))
+            knobAttachments[index] = std::make_unique<juce::SliderParameterAttachment> (*parameter, knob, nullptr);
 
-    updateTooltip();
-    knob.onValueChange = updateTooltip;
+        const double min = knob.getMinimum();
+        const double max = knob.getMaximum();
+
+        // The tooltip reads the knob on the scale printed around it, not in parameter units.
+        auto updateTooltip = [&knob, min, max, low = (double) setup.scaleLow, high = (double) setup.scaleHigh]
+        {
+            const double proportion = max > min ? (knob.getValue() - min) / (max - min) : 0.0;
+            auto text = juce::String (low + (high - low) * proportion, 2);
+
+            // A reading a hair below zero would otherwise show as "-0.00".
+            if (text == "-0.00")
+                text = "0.00";
+
+            knob.setTooltip (text);
+        };
+
+        updateTooltip();
+        knob.onValueChange = updateTooltip;
+    }
 }
 
 void OruCanvas::setControlsVisible (bool shouldBeVisible)
@@ -219,15 +232,15 @@ void OruCanvas::setShowingBack (bool shouldShowBack)
 
 void OruCanvas::resized()
 {
-    inputSourceSelector.setBounds (366, 318, 150, 183);
-    hpfSelector.setBounds (99, 524, 46, 127);
-    compRoutingSwitch.setBounds (641, 263, 92, 46);
-    lpfSelector.setBounds (1055, 524, 46, 127);
-    footswitch.setBounds (169, 741, 89, 89);
-    bypassLed.setBounds (178, 685, 70, 70);
-    inputLedMeter.setBounds (67, 242, 270, 80);
-    outputLedMeter.setBounds (869, 242, 270, 80);
-    grMeter.setBounds (761, 322, 48, 138);
+    inputSourceSelector.setBounds (PanelGeometry::inputSourceSelector);
+    hpfLever.setBounds (PanelGeometry::hpfLever);
+    compRoutingLever.setBounds (PanelGeometry::compRoutingLever);
+    lpfLever.setBounds (PanelGeometry::lpfLever);
+    footswitch.setBounds (PanelGeometry::footswitch);
+    bypassLed.setBounds (PanelGeometry::bypassLed);
+    inputLedMeter.setBounds (PanelGeometry::inputMeter);
+    outputLedMeter.setBounds (PanelGeometry::outputMeter);
+    grMeter.setBounds (PanelGeometry::grMeter);
 }
 
 void OruCanvas::mouseDown (const juce::MouseEvent& e)
@@ -240,7 +253,7 @@ void OruCanvas::mouseDown (const juce::MouseEvent& e)
 
     const juce::Point<int> at ((int) e.position.x, (int) e.position.y); // truncated toward zero
 
-    if (! logoArea.contains (at))
+    if (! PanelGeometry::logo.contains (at))
         return;
 
     if (updateOffered())
@@ -268,33 +281,29 @@ float OruCanvas::rawValue (const char* parameterID) const noexcept
 }
 
 //==============================================================================
-juce::Rectangle<int> OruCanvas::findDifferenceBox (const juce::Image& a, const juce::Image& b)
+juce::Rectangle<int> OruCanvas::findDifferenceBox (const juce::Image& first, const juce::Image& second)
 {
-    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+    if (! first.isValid() || ! second.isValid() || first.getBounds() != second.getBounds())
         return {};
 
-    const juce::Image::BitmapData pixelsA (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData pixelsB (b, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData firstPixels (first, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData secondPixels (second, juce::Image::BitmapData::readOnly);
 
     // Only the first three bytes of each pixel are compared, so both need at least three.
-    if (pixelsA.pixelStride < 3 || pixelsB.pixelStride < 3)
+    if (firstPixels.pixelStride < 3 || secondPixels.pixelStride < 3)
         return {};
 
-    int minX = a.getWidth(), maxX = -1, minY = -1, maxY = -1;
+    int minX = first.getWidth(), maxX = -1, minY = -1, maxY = -1;
 
-    for (int y = 0; y < a.getHeight(); ++y)
+    for (int y = 0; y < first.getHeight(); ++y)
     {
-        const auto* rowA = pixelsA.getLinePointer (y);
-        const auto* rowB = pixelsB.getLinePointer (y);
+        const auto* firstRow = firstPixels.getLinePointer (y);
+        const auto* secondRow = secondPixels.getLinePointer (y);
         bool rowDiffers = false;
 
-        for (int x = 0; x < a.getWidth(); ++x)
+        for (int x = 0; x < first.getWidth(); ++x)
         {
-            const auto* pa = rowA + x * pixelsA.pixelStride;
-            const auto* pb = rowB + x * pixelsB.pixelStride;
-
-            if (std::abs ((int) pa[0] - (int) pb[0]) >= 2 || std::abs ((int) pa[1] - (int) pb[1]) >= 2
-                || std::abs ((int) pa[2] - (int) pb[2]) >= 2)
+            if (differsVisibly (firstRow + x * firstPixels.pixelStride, secondRow + x * secondPixels.pixelStride))
             {
                 rowDiffers = true;
                 minX = juce::jmin (minX, x);
@@ -328,7 +337,7 @@ juce::Rectangle<int> OruCanvas::glowRepaintAreaFor (juce::Rectangle<int> differe
     else
         joined = glowBox.getUnion (differenceBox);
 
-    return joined.expanded (2).getIntersection ({ 0, 0, designWidth, designHeight });
+    return joined.expanded (2).getIntersection ({ 0, 0, PanelGeometry::designWidth, PanelGeometry::designHeight });
 }
 
 bool OruCanvas::isUsableGlowRepaintArea (juce::Rectangle<int> area) noexcept
@@ -343,10 +352,6 @@ void OruCanvas::startGlowAtCurrentInputGain()
     const float inGainDb = rawValue (ParamIds::inGain);
     valveLevel = valveGlow = valveTargetFor (inGainDb);
     hotLevel = hotGlow = hotTargetFor (inGainDb);
-    flickerPhase = 0.0f;
-    badgePhase = 0.0f;
-    lastPaintedValveGlow = -1.0f;
-    lastPaintedHotGlow = -1.0f;
 }
 
 void OruCanvas::paint (juce::Graphics& g)
@@ -376,18 +381,17 @@ void OruCanvas::paint (juce::Graphics& g)
 
     if (hotGlow > opacityThreshold)
     {
-        const auto area = valveWindowArea.toFloat();
-        const float m = glowRadiusFactor * area.getWidth();
-        const auto c = area.getCentre();
+        const float radius = glowRadius();
+        const auto centre = PanelGeometry::valveWindows.toFloat().getCentre();
 
-        juce::ColourGradient inner (glowColour (255, 179, 71, hotGlow * 0.11f), c.x, c.y,
-                                    glowColour (255, 179, 71, 0.0f), c.x, c.y - m, true);
+        juce::ColourGradient inner (glowColour (255, 179, 71, hotGlow * 0.11f), centre.x, centre.y,
+                                    glowColour (255, 179, 71, 0.0f), centre.x, centre.y - radius, true);
         inner.addColour (0.4, glowColour (255, 140, 26, hotGlow * 0.07f));
         g.setGradientFill (inner);
-        g.fillEllipse (c.x - 1.1f * m, c.y - 0.8f * m, 2.2f * m, 1.6f * m);
+        g.fillEllipse (centre.x - 1.1f * radius, centre.y - 0.8f * radius, 2.2f * radius, 1.6f * radius);
 
-        juce::ColourGradient outer (glowColour (255, 157, 61, hotGlow * 0.04f), c.x, c.y,
-                                    glowColour (255, 157, 61, 0.0f), c.x, c.y - 1.8f * m, true);
+        juce::ColourGradient outer (glowColour (255, 157, 61, hotGlow * 0.04f), centre.x, centre.y,
+                                    glowColour (255, 157, 61, 0.0f), centre.x, centre.y - 1.8f * radius, true);
         g.setGradientFill (outer);
         g.fillEllipse (outerGlowEllipse());
     }
@@ -395,16 +399,16 @@ void OruCanvas::paint (juce::Graphics& g)
     if (updateBadgeImage.isValid() && updateOffered())
     {
         g.setOpacity (0.55f + 0.45f * (0.5f + 0.5f * std::sin (badgePhase)));
-        g.drawImage (updateBadgeImage, logoArea.toFloat(), juce::RectanglePlacement::centred);
+        g.drawImage (updateBadgeImage, PanelGeometry::logo.toFloat(), juce::RectanglePlacement::centred);
         g.setOpacity (1.0f);
     }
 }
 
-void OruCanvas::requestRepaint (juce::Component& c, juce::Rectangle<int> area)
+void OruCanvas::requestRepaint (juce::Component& component, juce::Rectangle<int> area)
 {
     if (onRepaintRequested)
-        onRepaintRequested (c, area);
-    c.repaint (area);
+        onRepaintRequested (component, area);
+    component.repaint (area);
 }
 
 void OruCanvas::timerCallback()
@@ -465,5 +469,5 @@ void OruCanvas::timerCallback()
     }
 
     if (updateOffered())
-        requestRepaint (*this, logoArea);
+        requestRepaint (*this, PanelGeometry::logo);
 }

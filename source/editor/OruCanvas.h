@@ -1,14 +1,14 @@
 #pragma once
 
-#include "editor/BypassLed.h"
-#include "editor/FootswitchButton.h"
-#include "editor/OruCompRoutingSwitch.h"
+#include "editor/OruBypassLed.h"
+#include "editor/OruFootswitchButton.h"
 #include "editor/OruGrMeter.h"
 #include "editor/OruInputSourceSwitch.h"
 #include "editor/OruKnobLookAndFeel.h"
 #include "editor/OruLedMeter.h"
+#include "editor/OruLeverSwitch.h"
 #include "editor/OruMirrorDragKnob.h"
-#include "editor/OruToggleSwitch.h"
+#include "editor/PanelGeometry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,7 +20,7 @@
 class VerantoAudioProcessor;
 
 /** The whole panel: pictures, controls, lamps, the valve glow and the update logo, laid out in a
-    fixed 1200 x 900 design space that the editor scales into its window.
+    fixed 1200 x 900 design space (PanelGeometry) that the editor scales into its window.
 
     A click on the printed logo turns the panel round (or, while an update is offered, opens the
     download page). A 33 ms timer feeds the lamps and animates the glow and the logo, repainting
@@ -40,13 +40,8 @@ public:
     // Public so that tools and tests can drive the animation one tick at a time.
     void timerCallback() override;
 
-    static constexpr int designWidth = 1200;
-    static constexpr int designHeight = 900;
     static constexpr int timerIntervalMs = 33;
-    static constexpr int numKnobs = 7;
-
-    static inline const juce::Rectangle<int> valveWindowArea { 452, 708, 296, 151 };
-    static inline const juce::Rectangle<int> logoArea { 950, 769, 176, 89 };
+    static constexpr int numKnobs = (int) PanelGeometry::knobCentres.size();
 
     // The seven knobs, in the order IN_GAIN, OUT_GAIN, CUERPO, MADERA, FOCO, BRILLO, COMPRESOR.
     std::array<juce::Slider*, numKnobs> getKnobs() noexcept;
@@ -65,7 +60,7 @@ public:
     // Glow repaint area: the box of pixels where the two front pictures differ (by 2 or more in
     // any colour byte), joined with the outer glow ellipse grown by 3, then grown by 2 and
     // clipped to the canvas. Missing pictures or pictures of different sizes give no box.
-    static juce::Rectangle<int> findDifferenceBox (const juce::Image& a, const juce::Image& b);
+    static juce::Rectangle<int> findDifferenceBox (const juce::Image& first, const juce::Image& second);
     static juce::Rectangle<int> glowRepaintAreaFor (juce::Rectangle<int> differenceBox);
     // Below 85 % of the canvas; a larger area is not worth tracking.
     static bool isUsableGlowRepaintArea (juce::Rectangle<int> area) noexcept;
@@ -97,14 +92,12 @@ public:
     std::function<void (juce::Component&, juce::Rectangle<int>)> onRepaintRequested;
 
 private:
-    void setupKnob (juce::Slider& knob, const juce::String& parameterID,
-                    std::unique_ptr<juce::SliderParameterAttachment>& slot, juce::Colour fill,
-                    juce::Point<int> centre, float scaleLow, float scaleHigh);
+    void setUpKnobs();
     void setControlsVisible (bool shouldBeVisible);
     void startGlowAtCurrentInputGain();
     float rawValue (const char* parameterID) const noexcept;
     bool updateOffered() const;
-    void requestRepaint (juce::Component& c, juce::Rectangle<int> area);
+    void requestRepaint (juce::Component& component, juce::Rectangle<int> area);
 
     VerantoAudioProcessor& processor;
     OruKnobLookAndFeel knobLookAndFeel;
@@ -117,15 +110,13 @@ private:
     OruMirrorDragKnob inGainKnob;
     juce::Slider outGainKnob, cuerpoKnob, maderaKnob, focoKnob, brilloKnob, compresorKnob;
 
-    // Declared after the knobs: an attachment must go before its knob.
-    std::unique_ptr<juce::SliderParameterAttachment> inGainAttachment, outGainAttachment, cuerpoAttachment,
-        maderaAttachment, focoAttachment, brilloAttachment, compresorAttachment;
+    // Declared after the knobs, in getKnobs() order: an attachment must go before its knob.
+    std::array<std::unique_ptr<juce::SliderParameterAttachment>, numKnobs> knobAttachments;
 
     OruInputSourceSwitch inputSourceSelector;
-    OruToggleSwitch hpfSelector, lpfSelector;
-    OruCompRoutingSwitch compRoutingSwitch;
-    FootswitchButton footswitch;
-    BypassLed bypassLed;
+    OruLeverSwitch hpfLever, lpfLever, compRoutingLever;
+    OruFootswitchButton footswitch;
+    OruBypassLed bypassLed;
     std::unique_ptr<juce::ButtonParameterAttachment> bypassAttachment;
     OruLedMeter inputLedMeter, outputLedMeter;
     OruGrMeter grMeter;

@@ -1,132 +1,104 @@
 #include "editor/OruKnobLookAndFeel.h"
 
+#include "editor/AlphaByte.h"
+
 #include <cmath>
 
 namespace
 {
-// The point at angle a (radians clockwise from 12 o'clock) and distance rho from (cx, cy).
-juce::Point<float> pointAt (float cx, float cy, float angle, float rho) noexcept
+// The point at `angle` (radians clockwise from 12 o'clock) and `distance` from `centre`.
+juce::Point<float> pointAt (juce::Point<float> centre, float angle, float distance) noexcept
 {
-    return { cx + rho * std::sin (angle), cy - rho * std::cos (angle) };
+    return { centre.x + distance * std::sin (angle), centre.y - distance * std::cos (angle) };
 }
 
-juce::uint8 lightChannel (juce::uint8 c) noexcept
+// How much of the distance to white a colour channel keeps on the lit side.
+constexpr float shadingFactor = 0.64516133f;
+
+juce::uint8 lightChannel (juce::uint8 value) noexcept
 {
-    return (juce::uint8) (int) (255.0f - (float) (255 - c) * OruKnobLookAndFeel::shadingFactor);
+    return (juce::uint8) (int) (255.0f - (float) (255 - value) * shadingFactor);
 }
 
-juce::uint8 darkChannel (juce::uint8 c) noexcept
-{
-    return (juce::uint8) (int) ((float) c * OruKnobLookAndFeel::shadingFactor);
-}
+constexpr float defaultSpecularAlpha = 0.6f;
 
-const juce::Colour dropShadowColour { 0x80000000 };  // black, alpha 128
+const juce::Colour dropShadowColour { 0x80000000 }; // black, alpha 128
 constexpr int dropShadowRadius = 11;
 const juce::Point<int> dropShadowOffset { 3, 5 };
-const juce::Colour lowerRightShadowColour { 0x4c000000 }; // black, alpha 76
-const juce::Colour outlineColour { 0x66000000 };     // black, alpha 102
+const juce::Colour outlineColour { 0x66000000 }; // black, alpha 102
 constexpr float outlineThickness = 1.4f;
-constexpr float pointerInner = 0.6f;
+const juce::Colour pointerColour { 0xffcc2020 };
+constexpr float pointerInner = 0.6f; // relative to the radius
 constexpr float pointerOuter = 1.06f;
 constexpr float pointerWidth = 6.8f;
 constexpr float pointerCorner = 3.0f;
+
+// The square around a knob's disc.
+juce::Rectangle<float> discBounds (juce::Point<float> centre, float radius) noexcept
+{
+    return { centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius };
+}
+
+void drawKnobShadow (juce::Graphics& g, juce::Point<float> centre, float radius)
+{
+    juce::Path outline;
+    outline.addEllipse (discBounds (centre, radius));
+    juce::DropShadow (dropShadowColour, dropShadowRadius, dropShadowOffset).drawForPath (g, outline); // JUCE 7 and 8
+}
+
+// A gradient from the lit colour just beyond the upper-left rim to the plain fill beyond the
+// opposite rim.
+void drawKnobBody (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour fill)
+{
+    const auto litEnd = pointAt (centre, OruKnobLookAndFeel::lightDirection, 1.05f * radius);
+    const auto shadedEnd = pointAt (centre, OruKnobLookAndFeel::oppositeDirection, 1.05f * radius);
+    g.setGradientFill (juce::ColourGradient (OruKnobLookAndFeel::lightColourFor (fill), litEnd, fill, shadedEnd, true));
+    g.fillEllipse (discBounds (centre, radius));
+}
+
+// A white spot toward the light, drawn even when fully transparent.
+void drawSpecularSpot (juce::Graphics& g, juce::Point<float> centre, float radius, float specularAlpha)
+{
+    const auto spotCentre = pointAt (centre, OruKnobLookAndFeel::lightDirection, 0.42f * radius);
+    const auto spotEdge = pointAt (centre, OruKnobLookAndFeel::lightDirection, 0.95f * radius);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (alphaByte (specularAlpha)), spotCentre,
+                                             juce::Colours::white.withAlpha ((juce::uint8) 0), spotEdge, true));
+    g.fillEllipse (discBounds (centre, radius));
+}
+
+void drawKnobOutline (juce::Graphics& g, juce::Point<float> centre, float radius)
+{
+    g.setColour (outlineColour);
+    g.drawEllipse (discBounds (centre, radius), outlineThickness);
+}
+
+void drawKnobPointer (juce::Graphics& g, juce::Point<float> centre, float radius, float angle)
+{
+    juce::Path pointer;
+    pointer.addRoundedRectangle (-pointerWidth * 0.5f, -pointerOuter * radius, pointerWidth,
+                                 pointerOuter * radius - pointerInner * radius, pointerCorner, pointerCorner);
+    g.setColour (pointerColour);
+    g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (centre.x, centre.y));
+}
 } // namespace
 
-juce::Colour OruKnobLookAndFeel::lightColourFor (juce::Colour fill, bool noBrightSide) noexcept
+juce::Colour OruKnobLookAndFeel::lightColourFor (juce::Colour fill) noexcept
 {
-    if (noBrightSide)
-        return fill;
-
-    return juce::Colour (lightChannel (fill.getRed()), lightChannel (fill.getGreen()),
-                         lightChannel (fill.getBlue()), fill.getAlpha());
-}
-
-juce::Colour OruKnobLookAndFeel::darkColourFor (juce::Colour fill, bool flatShading) noexcept
-{
-    if (flatShading)
-        return fill;
-
-    return juce::Colour (darkChannel (fill.getRed()), darkChannel (fill.getGreen()),
-                         darkChannel (fill.getBlue()), fill.getAlpha());
-}
-
-juce::uint8 OruKnobLookAndFeel::specularAlphaFor (float specAlpha) noexcept
-{
-    if (specAlpha <= 0.0f)
-        return 0;
-    if (specAlpha >= 1.0f)
-        return 255;
-    return (juce::uint8) std::lrint (specAlpha * 255.0f); // default rounding mode: ties to even
+    return juce::Colour (lightChannel (fill.getRed()), lightChannel (fill.getGreen()), lightChannel (fill.getBlue()),
+                         fill.getAlpha());
 }
 
 void OruKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                                            float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
                                            juce::Slider& slider)
 {
-    const auto& props = slider.getProperties();
+    const juce::Point<float> centre ((float) x + (float) width * 0.5f, (float) y + (float) height * 0.5f);
+    const float specularAlpha = (float) (double) slider.getProperties().getWithDefault ("specularAlpha",
+                                                                                        (double) defaultSpecularAlpha);
 
-    // 1-3: centre, radius, pointer angle.
-    const float cx = (float) x + (float) width * 0.5f;
-    const float cy = (float) y + (float) height * 0.5f;
-    const float radius = props.contains ("knobRadiusOverride")
-                             ? (float) (double) props["knobRadiusOverride"]
-                             : defaultRadius;
-    const juce::Rectangle<float> disc (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
-    const float angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
-
-    // 4: colour and flags.
-    const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
-    const bool flat = (bool) props.getWithDefault ("flatShading", false);
-    const bool noBright = (bool) props.getWithDefault ("noBrightSide", false);
-    const float spec = (float) (double) props.getWithDefault ("specAlpha", (double) defaultSpecAlpha);
-
-    juce::Path discPath;
-    discPath.addEllipse (disc);
-
-    // 5: drop shadow (same API in JUCE 7 and JUCE 8).
-    juce::DropShadow (dropShadowColour, dropShadowRadius, dropShadowOffset).drawForPath (g, discPath);
-
-    // 6: body.
-    {
-        const auto p1 = pointAt (cx, cy, lightDirection, 1.05f * radius);
-        const auto p2 = pointAt (cx, cy, oppositeDirection, 1.05f * radius);
-        juce::ColourGradient body (lightColourFor (fill, noBright), p1, darkColourFor (fill, flat), p2, true);
-        if (! flat)
-            body.addColour (0.5, fill);
-        g.setGradientFill (body);
-        g.fillEllipse (disc);
-    }
-
-    // 7: specular spot (drawn even when fully transparent).
-    {
-        const auto alpha = specularAlphaFor (spec);
-        const auto p1 = pointAt (cx, cy, lightDirection, 0.42f * radius);
-        const auto p2 = pointAt (cx, cy, lightDirection, 0.95f * radius);
-        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (alpha), p1,
-                                                 juce::Colours::white.withAlpha ((juce::uint8) 0), p2, true));
-        g.fillEllipse (disc);
-    }
-
-    // 8: lower-right shadow, only with full shading.
-    if (! flat)
-    {
-        const auto p1 = pointAt (cx, cy, oppositeDirection, 0.5f * radius);
-        g.setGradientFill (juce::ColourGradient (lowerRightShadowColour, p1,
-                                                 juce::Colours::black.withAlpha ((juce::uint8) 0), { cx, cy }, true));
-        g.fillEllipse (disc);
-    }
-
-    // 9: outline.
-    g.setColour (outlineColour);
-    g.drawEllipse (disc, outlineThickness);
-
-    // 10: pointer.
-    const auto tick = props.contains ("tickColourARGB")
-                          ? juce::Colour ((juce::uint32) (int) props["tickColourARGB"])
-                          : juce::Colour (defaultTickColour);
-    juce::Path pointer;
-    pointer.addRoundedRectangle (-pointerWidth * 0.5f, -pointerOuter * radius, pointerWidth,
-                                 pointerOuter * radius - pointerInner * radius, pointerCorner, pointerCorner);
-    g.setColour (tick);
-    g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (cx, cy));
+    drawKnobShadow (g, centre, knobRadius);
+    drawKnobBody (g, centre, knobRadius, slider.findColour (juce::Slider::rotarySliderFillColourId));
+    drawSpecularSpot (g, centre, knobRadius, specularAlpha);
+    drawKnobOutline (g, centre, knobRadius);
+    drawKnobPointer (g, centre, knobRadius, rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle));
 }

@@ -2,11 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Painter of the seven panel knobs: a shaded disc lit from the upper left with a
-// drop shadow, specular spot, optional lower-right shadow, outline ring and rounded pointer.
-// Each knob is configured through its fill colour (rotarySliderFillColourId, set on the slider)
-// and the slider properties "knobRadiusOverride", "flatShading", "noBrightSide", "specAlpha"
-// and "tickColourARGB". Everything else is LookAndFeel_V4's.
+// Painter of the seven panel knobs: a disc in the slider's fill colour (rotarySliderFillColourId),
+// lit from the upper left, with a drop shadow, a specular spot, an outline ring and a rounded
+// red pointer. The slider property "specularAlpha" (0..1, 0.6 when not set) sets the spot's
+// strength; the blue knob turns it off. Everything else is LookAndFeel_V4's.
 class OruKnobLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -16,20 +15,15 @@ public:
                            float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
                            juce::Slider& slider) override;
 
-    // The pieces of the painting that tests and the canvas may want to reason about.
+    // Angles in radians clockwise from 12 o'clock: where the panel's light comes from, and the
+    // side facing away from it. The levers are lit the same way.
     static constexpr float lightDirection = -0.78f;
     static constexpr float oppositeDirection = 2.3615928f;
-    static constexpr float defaultRadius = 54.0f;
-    static constexpr float shadingFactor = 0.64516133f;
-    static constexpr float defaultSpecAlpha = 0.6f;
-    static constexpr juce::uint32 defaultTickColour = 0xffcc2020;
 
-    // Upper-left colour of the body gradient: the fill itself when noBright, else lightened.
-    static juce::Colour lightColourFor (juce::Colour fill, bool noBrightSide) noexcept;
-    // Lower-right colour of the body gradient: the fill itself when flat, else darkened.
-    static juce::Colour darkColourFor (juce::Colour fill, bool flatShading) noexcept;
-    // Alpha byte of the specular spot: 0 at or below 0, 255 at or above 1, else nearest (ties to even).
-    static juce::uint8 specularAlphaFor (float specAlpha) noexcept;
+    static constexpr float knobRadius = 54.0f;
+
+    // Lit side of the body gradient: the fill moved toward white (the far side is the plain fill).
+    static juce::Colour lightColourFor (juce::Colour fill) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruKnobLookAndFeel)
 };

@@ -1,38 +1,19 @@
 #pragma once
 
-#include "editor/LedFade.h"
+#include "editor/OruLedBank.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <array>
-#include <functional>
-
-// Six-LED level meter: four green, one yellow, one red clip LED. The canvas timer sets
-// levelDb and clip, calls updateLeds and repaints when it returns true. LEDs light at once and
-// fade out over 90 ms of elapsed time.
-class OruLedMeter : public juce::Component
+// Six-LED level meter in a row: four green, one yellow, one red clip LED. The green and yellow
+// LEDs light at -20, -10, -6, -3 and 0 on the meter's scale, which reads 0 at -18 dBFS.
+class OruLedMeter : public OruLedBank
 {
 public:
-    OruLedMeter() = default;
-    ~OruLedMeter() override = default;
-
-    void paint (juce::Graphics& g) override;
-
-    // One ballistics step; returns true if any LED's brightness changed.
-    bool updateLeds();
+    OruLedMeter();
 
     float levelDb = -100.0f; // as published by the processor
     bool clip = false;       // as published by the processor
 
-    // Time source in milliseconds (high-resolution counter); tests may replace it.
-    std::function<double()> clockMs { [] { return juce::Time::getMillisecondCounterHiRes(); } };
-
-    static constexpr int numLeds = 6;
-    const std::array<float, numLeds>& getLedLevels() const noexcept { return ledLevels; }
-
 private:
-    std::array<float, numLeds> ledLevels {};
-    LedFade fade;
+    bool isLit (size_t led) const noexcept override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruLedMeter)
 };

@@ -16,12 +16,12 @@ VerantoAudioProcessorEditor::VerantoAudioProcessorEditor (VerantoAudioProcessor&
     showMainPanel();
 
     setResizable (true, true);
-    getConstrainer()->setFixedAspectRatio ((double) OruCanvas::designWidth / (double) OruCanvas::designHeight);
+    getConstrainer()->setFixedAspectRatio ((double) PanelGeometry::designWidth / (double) PanelGeometry::designHeight);
 
     // Applies the limits to the still empty bounds at once (480 x 360); not stored, see resized().
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
 
-    setSize (width, (int) (width * (double) OruCanvas::designHeight / (double) OruCanvas::designWidth));
+    setSize (width, (int) (width * (double) PanelGeometry::designHeight / (double) PanelGeometry::designWidth));
     sizeInitialised = true;
     processorRef.editorWidth.store (getWidth(), std::memory_order_relaxed);
 }
@@ -54,9 +54,17 @@ void VerantoAudioProcessorEditor::showMainPanel()
     if (makeChecker)
         versionChecker = makeChecker (std::move (onResult));
     else
-        versionChecker = std::make_unique<VelmorandVersionChecker> ("ORU", "1.0.0", std::move (onResult));
+        versionChecker = makeVersionChecker (std::move (onResult));
 
     resized();
+}
+
+std::unique_ptr<VelmorandVersionChecker> VerantoAudioProcessorEditor::makeVersionChecker (std::function<void()> onResult,
+                                                                                       const juce::String& endpoint,
+                                                                                       const juce::File& cacheFolder)
+{
+    return std::make_unique<VelmorandVersionChecker> (updateProductCode, productVersion, std::move (onResult), endpoint,
+                                                      cacheFolder);
 }
 
 void VerantoAudioProcessorEditor::paint (juce::Graphics& g)
@@ -69,14 +77,14 @@ void VerantoAudioProcessorEditor::resized()
     if (canvas == nullptr || getWidth() <= 0 || getHeight() <= 0)
         return;
 
-    const auto designW = (float) OruCanvas::designWidth;
-    const auto designH = (float) OruCanvas::designHeight;
+    const auto designWidth = (float) PanelGeometry::designWidth;
+    const auto designHeight = (float) PanelGeometry::designHeight;
 
-    canvas->setBounds (0, 0, OruCanvas::designWidth, OruCanvas::designHeight);
+    canvas->setBounds (0, 0, PanelGeometry::designWidth, PanelGeometry::designHeight);
 
-    const float scale = juce::jmin ((float) getHeight() / designH, (float) getWidth() / designW);
-    canvas->setTransform (juce::AffineTransform::scale (scale).translated (((float) getWidth() - designW * scale) * 0.5f,
-                                                                           ((float) getHeight() - designH * scale) * 0.5f));
+    const float scale = juce::jmin ((float) getHeight() / designHeight, (float) getWidth() / designWidth);
+    canvas->setTransform (juce::AffineTransform::scale (scale).translated (((float) getWidth() - designWidth * scale) * 0.5f,
+                                                                           ((float) getHeight() - designHeight * scale) * 0.5f));
 
     // Drags are measured in design units, so the distance grows as the panel shrinks.
     const float distance = juce::jlimit (minDragDistance, maxDragDistance,

@@ -12,9 +12,9 @@
 class VerantoAudioProcessor;
 
 /** The plug-in's window: a thin shell around the panel canvas. It keeps the window at 4:3
-    between 480 x 360 and 1600 x 1200, scales the 1200 x 900 canvas into it (black bars where
-    a host forces another proportion), adapts the knobs' drag distance to the scale, remembers
-    its width in the processor, and owns the update check.
+    between 480 x 360 and 1600 x 1200, scales the canvas's design space (PanelGeometry) into it
+    (black bars where a host forces another proportion), adapts the knobs' drag distance to the
+    scale, remembers its width in the processor, and owns the update check.
 */
 class VerantoAudioProcessorEditor : public juce::AudioProcessorEditor
 {
@@ -43,6 +43,17 @@ public:
     static constexpr float minDragScale = 0.05f;
     static constexpr float minDragDistance = 120.0f; // design units
     static constexpr float maxDragDistance = 700.0f;
+
+    /** The product as the maker's version service knows it (it also names the checker's cache
+        file), and this build's version, from the plug-in's VERSION setting. */
+    static constexpr const char* updateProductCode = "ORU";
+    static constexpr const char* productVersion = JucePlugin_VersionString;
+
+    /** A checker for this product and version. The editor makes one with the defaults; tests and
+        tools pass a loopback endpoint and a private cache folder. */
+    static std::unique_ptr<VelmorandVersionChecker> makeVersionChecker (
+        std::function<void()> onResult, const juce::String& endpoint = VERANTO_UPDATE_ENDPOINT,
+        const juce::File& cacheFolder = VelmorandVersionChecker::getDefaultCacheFolder());
 
 private:
     void showMainPanel();

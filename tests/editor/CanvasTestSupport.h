@@ -4,6 +4,7 @@
 // fields, opened addresses and requested repaints are recorded, meters come from a field, and
 // the canvas counts as on screen without a window.
 
+#include "editor/EditorTestSupport.h"
 #include "editor/OruCanvas.h"
 #include "processor/VerantoAudioProcessor.h"
 
@@ -38,12 +39,7 @@ struct CanvasFixture
         { repaints.push_back ({ &c, area }); };
     }
 
-    void setParameter (const char* id, float value)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        const float normalised = p->convertTo0to1 (value);
-        p->setValueNotifyingHost (normalised);
-    }
+    void setParameter (const char* id, float value) { hostSet (*processor.apvts.getParameter (id), value); }
 
     // Runs n timer ticks and returns the repaints they asked for.
     std::vector<RepaintRequest> tick (int n = 1)
@@ -68,7 +64,7 @@ struct CanvasFixture
     std::unique_ptr<OruCanvas> canvas;
 };
 
-// Child indices in the canvas's child order.
+// Child indices in the canvas's child order (the knobs first, in getKnobs() order).
 enum ChildIndex
 {
     inGainIndex, outGainIndex, cuerpoIndex, maderaIndex, focoIndex, brilloIndex, compresorIndex,

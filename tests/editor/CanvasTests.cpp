@@ -3,11 +3,15 @@
 #include "editor/OruGrMeter.h"
 #include "editor/OruKnobLookAndFeel.h"
 #include "editor/OruLedMeter.h"
+#include "editor/PanelGeometry.h"
 #include "processor/ParameterIds.h"
+
+#include <BinaryData.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <typeinfo>
 
 using namespace editor_test;
@@ -16,10 +20,13 @@ namespace
 {
 const juce::Rectangle<int> committedGlowArea { 368, 614, 464, 286 };
 
-juce::Image picture (const char* name)
+// One of the committed pictures (resources/), as embedded in the plug-in.
+juce::Image picture (const char* resourceName)
 {
-    const auto file = juce::File (VERANTO_RESOURCES_DIR).getChildFile (name);
-    return juce::ImageFileFormat::loadFrom (file);
+    int size = 0;
+    if (const auto* data = VerantoBinaryData::getNamedResource (resourceName, size); data != nullptr && size > 0)
+        return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    return {};
 }
 
 bool sameRequests (const std::vector<RepaintRequest>& actual, const std::vector<RepaintRequest>& expected)
@@ -42,6 +49,46 @@ std::string describe (const std::vector<RepaintRequest>& requests)
 
 // Colour channels blended as the renderer does it: dst + (src - dst) * alpha / 255.
 float blend (float dst, float src, int alpha) { return dst + (src - dst) * (float) alpha / 255.0f; }
+
+void expectChannelsNear (juce::Colour pixel, float red, float green, float blue, float tolerance)
+{
+    EXPECT_NEAR (pixel.getRed(), red, tolerance);
+    EXPECT_NEAR (pixel.getGreen(), green, tolerance);
+    EXPECT_NEAR (pixel.getBlue(), blue, tolerance);
+}
+
+// Pixels of the logo area whose red is above `minRed` and green and blue below `maxOther`.
+int redPixelsInLogo (const juce::Image& image, int minRed, int maxOther)
+{
+    int count = 0;
+    for (int y = PanelGeometry::logo.getY(); y < PanelGeometry::logo.getBottom(); ++y)
+        for (int x = PanelGeometry::logo.getX(); x < PanelGeometry::logo.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            count += (c.getRed() > minRed && c.getGreen() < maxOther && c.getBlue() < maxOther) ? 1 : 0;
+        }
+    return count;
+}
+
+// The range of the valve glow, and the highest hot glow, over some timer ticks.
+struct GlowSpan
+{
+    juce::Range<float> valve;
+    float highestHot;
+};
+
+GlowSpan glowOver (CanvasFixture& f, int ticks)
+{
+    float lowest = 1.0f, highest = 0.0f, highestHot = 0.0f;
+    for (int i = 0; i < ticks; ++i)
+    {
+        f.tick();
+        lowest = std::min (lowest, f.canvas->getValveGlow());
+        highest = std::max (highest, f.canvas->getValveGlow());
+        highestHot = std::max (highestHot, f.canvas->getHotGlow());
+    }
+    return { { lowest, highest }, highestHot };
+}
 } // namespace
 
 TEST (Canvas, ChildrenInOrderWithTheirBoundsAndKnobSetup)
@@ -49,43 +96,43 @@ TEST (Canvas, ChildrenInOrderWithTheirBoundsAndKnobSetup)
     CanvasFixture f;
     auto& canvas = *f.canvas;
 
-    EXPECT_EQ (canvas.getBounds(), juce::Rectangle<int> (0, 0, 1200, 900));
+    EXPECT_EQ (canvas.getBounds(), juce::Rectangle<int> (0, 0, PanelGeometry::designWidth, PanelGeometry::designHeight));
     EXPECT_TRUE (canvas.isOpaque());
     ASSERT_EQ (canvas.getNumChildComponents(), numChildren);
 
-    struct Row { juce::Rectangle<int> bounds; bool buffered; };
+    // Controls that never change on their own are cached as images; the lamps and the selector
+    // (one picture per position) are not.
+    namespace G = PanelGeometry;
+    struct Row { juce::Rectangle<int> bounds; bool buffered; const std::type_info& type; };
     const Row rows[numChildren] = {
-        { { 129, 319, 140, 140 }, true }, { { 927, 319, 140, 140 }, true }, { { 264, 518, 140, 140 }, true },
-        { { 440, 518, 140, 140 }, true }, { { 616, 518, 140, 140 }, true }, { { 793, 518, 140, 140 }, true },
-        { { 617, 319, 140, 140 }, true },                                    // compresor
-        { { 366, 318, 150, 183 }, false },                                   // input source
-        { { 99, 524, 46, 127 }, true },   { { 641, 263, 92, 46 }, true },    // hpf, routing
-        { { 1055, 524, 46, 127 }, true }, { { 169, 741, 89, 89 }, true },    // lpf, footswitch
-        { { 178, 685, 70, 70 }, false },                                     // bypass lamp
-        { { 67, 242, 270, 80 }, false },  { { 869, 242, 270, 80 }, false }, { { 761, 322, 48, 138 }, false },
+        { G::knobBounds (0), true, typeid (OruMirrorDragKnob) },     { G::knobBounds (1), true, typeid (juce::Slider) },
+        { G::knobBounds (2), true, typeid (juce::Slider) },          { G::knobBounds (3), true, typeid (juce::Slider) },
+        { G::knobBounds (4), true, typeid (juce::Slider) },          { G::knobBounds (5), true, typeid (juce::Slider) },
+        { G::knobBounds (6), true, typeid (juce::Slider) },
+        { G::inputSourceSelector, false, typeid (OruInputSourceSwitch) },
+        { G::hpfLever, true, typeid (OruLeverSwitch) },              { G::compRoutingLever, true, typeid (OruLeverSwitch) },
+        { G::lpfLever, true, typeid (OruLeverSwitch) },              { G::footswitch, true, typeid (OruFootswitchButton) },
+        { G::bypassLed, false, typeid (OruBypassLed) },
+        { G::inputMeter, false, typeid (OruLedMeter) },              { G::outputMeter, false, typeid (OruLedMeter) },
+        { G::grMeter, false, typeid (OruGrMeter) },
     };
     for (int i = 0; i < numChildren; ++i)
     {
         auto* child = canvas.getChildComponent (i);
         EXPECT_EQ (child->getBounds(), rows[i].bounds) << "child " << i;
         EXPECT_EQ (child->getCachedComponentImage() != nullptr, rows[i].buffered) << "child " << i;
+        EXPECT_TRUE (typeid (*child) == rows[i].type) << "child " << i << " is a " << typeid (*child).name();
         EXPECT_TRUE (child->isVisible()) << "child " << i;
         auto* tooltipClient = dynamic_cast<juce::TooltipClient*> (child);
         const bool hasTooltip = tooltipClient != nullptr && tooltipClient->getTooltip().isNotEmpty();
         EXPECT_EQ (hasTooltip, i < OruCanvas::numKnobs) << "only the knobs carry tooltips; child " << i;
     }
 
-    EXPECT_NE (dynamic_cast<OruMirrorDragKnob*> (canvas.getChildComponent (inGainIndex)), nullptr);
-    EXPECT_NE (dynamic_cast<OruInputSourceSwitch*> (canvas.getChildComponent (inputSourceIndex)), nullptr);
-    EXPECT_NE (dynamic_cast<OruToggleSwitch*> (canvas.getChildComponent (hpfIndex)), nullptr);
-    EXPECT_NE (dynamic_cast<OruCompRoutingSwitch*> (canvas.getChildComponent (compRoutingIndex)), nullptr);
-    EXPECT_NE (dynamic_cast<OruToggleSwitch*> (canvas.getChildComponent (lpfIndex)), nullptr);
-    EXPECT_NE (dynamic_cast<BypassLed*> (canvas.getChildComponent (bypassLedIndex)), nullptr);
-    EXPECT_NE (dynamic_cast<OruLedMeter*> (canvas.getChildComponent (inputMeterIndex)), nullptr);
-    EXPECT_NE (dynamic_cast<OruLedMeter*> (canvas.getChildComponent (outputMeterIndex)), nullptr);
-    EXPECT_NE (dynamic_cast<OruGrMeter*> (canvas.getChildComponent (grMeterIndex)), nullptr);
+    EXPECT_EQ (f.child<OruLeverSwitch> (hpfIndex).getNumPositions(), 3);
+    EXPECT_EQ (f.child<OruLeverSwitch> (lpfIndex).getNumPositions(), 3);
+    EXPECT_EQ (f.child<OruLeverSwitch> (compRoutingIndex).getNumPositions(), 2);
 
-    auto& footswitch = f.child<FootswitchButton> (footswitchIndex);
+    auto& footswitch = f.child<OruFootswitchButton> (footswitchIndex);
     EXPECT_EQ (footswitch.getName(), "Footswitch");
     EXPECT_TRUE (footswitch.getClickingTogglesState());
 
@@ -99,13 +146,12 @@ TEST (Canvas, ChildrenInOrderWithTheirBoundsAndKnobSetup)
         EXPECT_EQ (&knob.getLookAndFeel(), lookAndFeel) << "one painter for all knobs";
         EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
         EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox);
-        EXPECT_EQ (knob.getProperties()["flatShading"], juce::var (true));
         const bool isCompresor = i == compresorIndex;
         EXPECT_EQ (knob.findColour (juce::Slider::rotarySliderFillColourId).getARGB(),
                    isCompresor ? 0xff4042bdu : 0xffdedbd6u) << "knob " << i;
-        EXPECT_EQ (knob.getProperties().contains ("specAlpha"), isCompresor) << "knob " << i;
+        EXPECT_EQ (knob.getProperties().contains ("specularAlpha"), isCompresor) << "knob " << i;
     }
-    EXPECT_EQ ((double) knobs[compresorIndex]->getProperties()["specAlpha"], 0.0);
+    EXPECT_EQ ((double) knobs[compresorIndex]->getProperties()["specularAlpha"], 0.0) << "the blue knob is matt";
 }
 
 TEST (Canvas, KnobsFollowTheirParametersAndTooltipsReadThePrintedScale)
@@ -153,6 +199,9 @@ TEST (Canvas, KnobsFollowTheirParametersAndTooltipsReadThePrintedScale)
 TEST (Canvas, LogoClickTurnsThePanelOrOffersTheUpdate)
 {
     const juce::String url ("https://velmorand.com/descargas/oru-veranto");
+    const auto logo = PanelGeometry::logo.toFloat();
+    const auto inLogo = logo.getCentre();
+    const juce::Point<float> farFromLogo { 500.0f, 200.0f };
     struct Row
     {
         const char* what;
@@ -163,17 +212,17 @@ TEST (Canvas, LogoClickTurnsThePanelOrOffersTheUpdate)
         bool opens;
     };
     const Row rows[] = {
-        { "logo corner", false, {}, { 950.0f, 769.0f }, true, false },
-        { "last logo unit, truncated", false, {}, { 1125.9f, 857.9f }, true, false },
-        { "left of the logo", false, {}, { 949.9f, 800.0f }, false, false },
-        { "right of the logo", false, {}, { 1126.0f, 800.0f }, false, false },
-        { "below the logo", false, {}, { 1000.0f, 858.0f }, false, false },
-        { "a knob's neighbourhood", false, {}, { 500.0f, 200.0f }, false, false },
-        { "update offered", true, url, { 1000.0f, 800.0f }, false, true },
-        { "update offered, empty address", true, {}, { 1000.0f, 800.0f }, false, false },
-        { "update offered, script address", true, "javascript:alert(1)", { 1000.0f, 800.0f }, false, false },
-        { "update offered, file address", true, "file:///etc/passwd", { 1000.0f, 800.0f }, false, false },
-        { "update offered, outside the logo", true, url, { 500.0f, 200.0f }, false, false },
+        { "logo corner", false, {}, logo.getTopLeft(), true, false },
+        { "last logo unit, truncated", false, {}, logo.getBottomRight() - juce::Point<float> (0.1f, 0.1f), true, false },
+        { "left of the logo", false, {}, { logo.getX() - 0.1f, inLogo.y }, false, false },
+        { "right of the logo", false, {}, { logo.getRight(), inLogo.y }, false, false },
+        { "below the logo", false, {}, { inLogo.x, logo.getBottom() }, false, false },
+        { "a knob's neighbourhood", false, {}, farFromLogo, false, false },
+        { "update offered", true, url, inLogo, false, true },
+        { "update offered, empty address", true, {}, inLogo, false, false },
+        { "update offered, script address", true, "javascript:alert(1)", inLogo, false, false },
+        { "update offered, file address", true, "file:///etc/passwd", inLogo, false, false },
+        { "update offered, outside the logo", true, url, farFromLogo, false, false },
     };
 
     for (const auto& row : rows)
@@ -193,10 +242,11 @@ TEST (Canvas, LogoClickTurnsThePanelOrOffersTheUpdate)
 
 TEST (Canvas, AnyClickOnTheBackReturnsToTheFront)
 {
-    for (const auto at : { juce::Point<float> (10.0f, 10.0f), juce::Point<float> (1000.0f, 800.0f) })
+    const auto inLogo = PanelGeometry::logo.getCentre().toFloat();
+    for (const auto at : { juce::Point<float> (10.0f, 10.0f), inLogo })
     {
         CanvasFixture f;
-        click (*f.canvas, { 1000.0f, 800.0f });
+        click (*f.canvas, inLogo);
         ASSERT_TRUE (f.canvas->isShowingBack());
 
         f.updateOffered = true; // an answer arriving while the back is shown changes nothing here
@@ -217,9 +267,9 @@ TEST (Canvas, GlowRepaintAreaFromTheCommittedPictures)
     EXPECT_TRUE (f.canvas->usesGlowRepaintArea());
 
     // The committed pictures really differ only inside the valve windows.
-    const auto box = OruCanvas::findDifferenceBox (picture ("front_panel.jpg"), picture ("front_panel_lit.jpg"));
+    const auto box = OruCanvas::findDifferenceBox (picture ("front_panel_jpg"), picture ("front_panel_lit_jpg"));
     EXPECT_FALSE (box.isEmpty());
-    EXPECT_TRUE (OruCanvas::valveWindowArea.expanded (8).contains (box)) << box.toString();
+    EXPECT_TRUE (PanelGeometry::valveWindows.expanded (8).contains (box)) << box.toString();
 }
 
 TEST (Canvas, GlowRepaintAreaFromDifferenceBoxes)
@@ -277,7 +327,7 @@ TEST (Canvas, TimerRepaintsOnlyWhatChanged)
     auto& inputMeter = f.child<OruLedMeter> (inputMeterIndex);
     auto& outputMeter = f.child<OruLedMeter> (outputMeterIndex);
     auto& grMeter = f.child<OruGrMeter> (grMeterIndex);
-    auto& lamp = f.child<BypassLed> (bypassLedIndex);
+    auto& lamp = f.child<OruBypassLed> (bypassLedIndex);
 
     auto r = f.tick();
     EXPECT_TRUE (sameRequests (r, { { &canvas, committedGlowArea } })) << "first tick paints the glow: " << describe (r);
@@ -286,8 +336,8 @@ TEST (Canvas, TimerRepaintsOnlyWhatChanged)
 
     f.updateOffered = true;
     r = f.tick (3);
-    EXPECT_TRUE (sameRequests (r, { { &canvas, OruCanvas::logoArea }, { &canvas, OruCanvas::logoArea },
-                                    { &canvas, OruCanvas::logoArea } }))
+    EXPECT_TRUE (sameRequests (r, { { &canvas, PanelGeometry::logo }, { &canvas, PanelGeometry::logo },
+                                    { &canvas, PanelGeometry::logo } }))
         << "the pulse repaints the logo only: " << describe (r);
     f.updateOffered = false;
 
@@ -295,8 +345,9 @@ TEST (Canvas, TimerRepaintsOnlyWhatChanged)
     f.meters.outputClip = true;
     f.meters.gainReductionDb = -7.0f;
     r = f.tick();
-    EXPECT_TRUE (sameRequests (r, { { &inputMeter, { 0, 0, 270, 80 } }, { &outputMeter, { 0, 0, 270, 80 } },
-                                    { &grMeter, { 0, 0, 48, 138 } } }))
+    EXPECT_TRUE (sameRequests (r, { { &inputMeter, PanelGeometry::inputMeter.withZeroOrigin() },
+                                    { &outputMeter, PanelGeometry::outputMeter.withZeroOrigin() },
+                                    { &grMeter, PanelGeometry::grMeter.withZeroOrigin() } }))
         << describe (r);
     EXPECT_EQ (inputMeter.levelDb, -18.0f);
     EXPECT_TRUE (outputMeter.clip);
@@ -308,7 +359,7 @@ TEST (Canvas, TimerRepaintsOnlyWhatChanged)
     EXPECT_FALSE (lamp.bypassed) << "the lamp follows on the next tick";
     r = f.tick();
     EXPECT_TRUE (lamp.bypassed);
-    EXPECT_TRUE (sameRequests (r, { { &lamp, { 0, 0, 70, 70 } } })) << describe (r);
+    EXPECT_TRUE (sameRequests (r, { { &lamp, PanelGeometry::bypassLed.withZeroOrigin() } })) << describe (r);
 
     // Raising the input gain wakes the glow again.
     f.setParameter (ParamIds::inGain, 24.0f);
@@ -341,7 +392,7 @@ TEST (Canvas, TimerIsIdleOffScreenAndFeedsOnlyTheLampsOnTheBack)
     f.canvas->setShowingBack (true);
     f.updateOffered = true;
     auto r = f.tick();
-    EXPECT_TRUE (sameRequests (r, { { &f.child<OruLedMeter> (inputMeterIndex), { 0, 0, 270, 80 } } }))
+    EXPECT_TRUE (sameRequests (r, { { &f.child<OruLedMeter> (inputMeterIndex), PanelGeometry::inputMeter.withZeroOrigin() } }))
         << "the back shows no glow and no logo: " << describe (r);
 
     f.canvas->setShowingBack (false);
@@ -374,43 +425,32 @@ TEST (Canvas, GlowFollowsTheInputGainWithFlicker)
     // valveLevel = 1 - 0.86^10 = 0.778698; flicker at phase 0.6: 1 + 0.015 sin 1.2 + 0.008 sin 3.18.
     EXPECT_NEAR (f.canvas->getValveGlow(), 0.778698f * 1.0136734f, 1e-4);
 
-    float lowest = 1.0f, highest = 0.0f;
     f.tick (200);
-    for (int i = 0; i < 400; ++i)
-    {
-        f.tick();
-        lowest = std::min (lowest, f.canvas->getValveGlow());
-        highest = std::max (highest, f.canvas->getValveGlow());
-        EXPECT_LE (f.canvas->getHotGlow(), 1.0f);
-    }
-    EXPECT_EQ (highest, 1.0f) << "the flicker is clipped at full light";
-    EXPECT_GT (lowest, 1.0f - 0.023f);
+    const auto full = glowOver (f, 400);
+    EXPECT_EQ (full.valve.getEnd(), 1.0f) << "the flicker is clipped at full light";
+    EXPECT_GT (full.valve.getStart(), 1.0f - 0.023f);
+    EXPECT_LE (full.highestHot, 1.0f);
 
     // At 0 dB the lit picture is blended at about one half; the hot glow is gone.
     f.setParameter (ParamIds::inGain, 0.0f);
     f.tick (200);
-    lowest = 1.0f, highest = 0.0f;
-    for (int i = 0; i < 400; ++i)
-    {
-        f.tick();
-        lowest = std::min (lowest, f.canvas->getValveGlow());
-        highest = std::max (highest, f.canvas->getValveGlow());
-        EXPECT_LT (f.canvas->getHotGlow(), 1e-6f);
-    }
-    EXPECT_GT (lowest, 0.5f * (1.0f - 0.023f));
-    EXPECT_LT (highest, 0.5f * (1.0f + 0.023f));
-    EXPECT_GT (highest - lowest, 0.01f) << "it flickers";
+    const auto half = glowOver (f, 400);
+    EXPECT_GT (half.valve.getStart(), 0.5f * (1.0f - 0.023f));
+    EXPECT_LT (half.valve.getEnd(), 0.5f * (1.0f + 0.023f));
+    EXPECT_GT (half.valve.getLength(), 0.01f) << "it flickers";
+    EXPECT_LT (half.highestHot, 1e-6f);
 }
 
 TEST (Canvas, PaintsThePanelPictures)
 {
-    const auto front = picture ("front_panel.jpg");
-    const auto lit = picture ("front_panel_lit.jpg");
-    const auto back = picture ("back_panel.jpg");
+    const auto front = picture ("front_panel_jpg");
+    const auto lit = picture ("front_panel_lit_jpg");
+    const auto back = picture ("back_panel_jpg");
     ASSERT_TRUE (front.isValid() && lit.isValid() && back.isValid());
 
-    const juce::Point<int> valve { 600, 783 };   // centre of the valve windows
-    const juce::Point<int> wood { 600, 120 };    // far from any control and the glow
+    const auto valve = PanelGeometry::valveWindows.getCentre();
+    const auto inGainKnob = PanelGeometry::knobCentres[inGainIndex];
+    const juce::Point<int> wood { 600, 120 }; // far from any control and the glow
     const auto at = [] (const juce::Image& image, juce::Point<int> p) { return image.getPixelAt (p.x, p.y); };
 
     {
@@ -422,15 +462,14 @@ TEST (Canvas, PaintsThePanelPictures)
         f.canvas->setShowingBack (true);
         const auto backImage = render (*f.canvas);
         EXPECT_TRUE (near (at (backImage, valve), at (back, valve), 1));
-        EXPECT_TRUE (near (at (backImage, { 199, 389 }), at (back, { 199, 389 }), 1)) << "no knob on the back";
+        EXPECT_TRUE (near (at (backImage, inGainKnob), at (back, inGainKnob), 1)) << "no knob on the back";
     }
     {
         CanvasFixture f ({ { ParamIds::inGain, 0.0f } }); // valveGlow 0.5 until the first tick
         const auto pixel = at (render (*f.canvas), valve);
         const auto dark = at (front, valve), light = at (lit, valve);
-        EXPECT_NEAR (pixel.getRed(), 0.5f * (dark.getRed() + light.getRed()), 2.0f);
-        EXPECT_NEAR (pixel.getGreen(), 0.5f * (dark.getGreen() + light.getGreen()), 2.0f);
-        EXPECT_NEAR (pixel.getBlue(), 0.5f * (dark.getBlue() + light.getBlue()), 2.0f);
+        expectChannelsNear (pixel, 0.5f * (dark.getRed() + light.getRed()), 0.5f * (dark.getGreen() + light.getGreen()),
+                            0.5f * (dark.getBlue() + light.getBlue()), 2.0f);
     }
     {
         // Full light, and at the centre the inner glow (255, 179, 71) at alpha round(0.11 * 255) = 28
@@ -438,69 +477,43 @@ TEST (Canvas, PaintsThePanelPictures)
         CanvasFixture f ({ { ParamIds::inGain, 24.0f } });
         const auto pixel = at (render (*f.canvas), valve);
         const auto base = at (lit, valve);
-        const float r = blend (blend (base.getRed(), 255, 28), 255, 10);
-        const float g = blend (blend (base.getGreen(), 179, 28), 157, 10);
-        const float b = blend (blend (base.getBlue(), 71, 28), 61, 10);
         // Two 8-bit blends and the gradient's lookup table: a few units of rounding.
-        EXPECT_NEAR (pixel.getRed(), r, 3.5f);
-        EXPECT_NEAR (pixel.getGreen(), g, 3.5f);
-        EXPECT_NEAR (pixel.getBlue(), b, 3.5f);
+        expectChannelsNear (pixel, blend (blend (base.getRed(), 255, 28), 255, 10),
+                            blend (blend (base.getGreen(), 179, 28), 157, 10), blend (blend (base.getBlue(), 71, 28), 61, 10),
+                            3.5f);
         EXPECT_GT ((int) pixel.getGreen() - (int) base.getGreen(), 4) << "the glow warms the valves";
     }
 }
 
 TEST (Canvas, UpdateLogoPulsesRedOverThePrintedLogo)
 {
-    const auto redPixelsInLogo = [] (const juce::Image& image)
-    {
-        int count = 0;
-        for (int y = OruCanvas::logoArea.getY(); y < OruCanvas::logoArea.getBottom(); ++y)
-            for (int x = OruCanvas::logoArea.getX(); x < OruCanvas::logoArea.getRight(); ++x)
-            {
-                const auto c = image.getPixelAt (x, y);
-                count += (c.getRed() > 180 && c.getGreen() < 110 && c.getBlue() < 110) ? 1 : 0;
-            }
-        return count;
-    };
-
     CanvasFixture f;
-    EXPECT_LT (redPixelsInLogo (render (*f.canvas)), 20);
+    EXPECT_LT (redPixelsInLogo (render (*f.canvas), 180, 110), 20);
 
     f.updateOffered = true;
-    EXPECT_GT (redPixelsInLogo (render (*f.canvas)), 800);
+    EXPECT_GT (redPixelsInLogo (render (*f.canvas), 180, 110), 800);
 
     // The pulse: opacity 0.55 + 0.45 (0.5 + 0.5 sin phase), phase + 0.12 per tick. At the brightest
     // point (13 ticks, phase 1.56) the logo is pure red; at the faintest (39 ticks, 4.68) the
     // print shows through (green about 0.45 of the white below).
-    const auto pureRedPixelsInLogo = [] (const juce::Image& image)
-    {
-        int count = 0;
-        for (int y = OruCanvas::logoArea.getY(); y < OruCanvas::logoArea.getBottom(); ++y)
-            for (int x = OruCanvas::logoArea.getX(); x < OruCanvas::logoArea.getRight(); ++x)
-            {
-                const auto c = image.getPixelAt (x, y);
-                count += (c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60) ? 1 : 0;
-            }
-        return count;
-    };
     f.tick (13);
-    const int bright = pureRedPixelsInLogo (render (*f.canvas));
+    const int bright = redPixelsInLogo (render (*f.canvas), 200, 60);
     f.tick (26);
-    const int faint = pureRedPixelsInLogo (render (*f.canvas));
+    const int faint = redPixelsInLogo (render (*f.canvas), 200, 60);
     EXPECT_GT (bright, faint + 300) << bright << " vs " << faint;
 }
 
 TEST (Canvas, FootswitchTogglesBypassAndTheLampFollowsOnTheNextTick)
 {
     CanvasFixture f;
-    auto& footswitch = f.child<FootswitchButton> (footswitchIndex);
-    auto& lamp = f.child<BypassLed> (bypassLedIndex);
+    auto& footswitch = f.child<OruFootswitchButton> (footswitchIndex);
+    auto& lamp = f.child<OruBypassLed> (bypassLedIndex);
     auto* bypass = f.processor.apvts.getRawParameterValue (ParamIds::bypass);
     f.tick();
 
     for (const float expected : { 1.0f, 0.0f, 1.0f })
     {
-        click (footswitch, { 44.0f, 44.0f });
+        click (footswitch, footswitch.getLocalBounds().getCentre().toFloat());
         EXPECT_EQ (bypass->load(), expected);
         EXPECT_NE (lamp.bypassed, expected > 0.5f);
         f.tick();

@@ -86,11 +86,12 @@ inline bool near (juce::Colour a, juce::Colour b, int tolerance)
         && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
-// A host change: the parameter is set from outside the editor, without a gesture.
-inline void hostSet (juce::RangedAudioParameter& p, float denormalised)
+// A host change: the parameter is set, in its own units, from outside the editor and without a
+// gesture. Its listeners, the editor's attachments among them, hear of it at once.
+inline void hostSet (juce::RangedAudioParameter& parameter, float denormalised)
 {
-    const float normalised = p.convertTo0to1 (denormalised);
-    p.setValue (normalised);
-    p.sendValueChangedMessageToListeners (normalised);
+    const float normalised = parameter.convertTo0to1 (denormalised);
+    parameter.setValue (normalised);
+    parameter.sendValueChangedMessageToListeners (normalised);
 }
 } // namespace editor_test

@@ -1,5 +1,6 @@
 #include "editor/CanvasTestSupport.h"
 #include "editor/EditorTestSupport.h"
+#include "editor/PanelGeometry.h"
 #include "editor/VerantoAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/VerantoAudioProcessor.h"
@@ -34,13 +35,14 @@ struct TempFolder
     {
         auto* object = new juce::DynamicObject();
         object->setProperty ("checkedAtMs", juce::Time::currentTimeMillis());
-        object->setProperty ("checkedAgainstVersion", "1.0.0");
+        object->setProperty ("checkedAgainstVersion", Editor::productVersion);
         object->setProperty ("hay_actualizacion", hasUpdate);
         object->setProperty ("es_mayor", false);
         object->setProperty ("version_disponible", "1.1.0");
         object->setProperty ("changelog", "");
         object->setProperty ("url_descarga", url);
-        folder.getChildFile ("ORU_version_cache.json").replaceWithText (juce::JSON::toString (juce::var (object)));
+        folder.getChildFile (juce::String (Editor::updateProductCode) + "_version_cache.json")
+            .replaceWithText (juce::JSON::toString (juce::var (object)));
     }
 
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -55,7 +57,7 @@ Editor::CheckerFactory noChecker()
 Editor::CheckerFactory checkerWithCacheIn (const juce::File& folder)
 {
     return [folder] (std::function<void()> onResult)
-    { return std::make_unique<VelmorandVersionChecker> ("ORU", "1.0.0", std::move (onResult), loopbackEndpoint, folder); };
+    { return Editor::makeVersionChecker (std::move (onResult), loopbackEndpoint, folder); };
 }
 
 // The canvas's drawn area in editor coordinates.
@@ -107,7 +109,7 @@ TEST (Editor, OpensAtTheStoredWidthWithinLimits)
     EXPECT_EQ (constrainer->getMinimumHeight(), 360);
     EXPECT_EQ (constrainer->getMaximumWidth(), 1600);
     EXPECT_EQ (constrainer->getMaximumHeight(), 1200);
-    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1200.0 / 900.0);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 4.0 / 3.0);
     EXPECT_TRUE (editor.isResizable());
     ASSERT_NE (resizeCorner (editor), nullptr);
     EXPECT_EQ (resizeCorner (editor)->getBounds(), juce::Rectangle<int> (650 - 18, 487 - 18, 18, 18));
@@ -240,7 +242,7 @@ TEST (Editor, LogoClickFollowsTheVersionCheck)
         std::vector<juce::String> opened;
         canvas.openInBrowser = [&] (const juce::String& address) { opened.push_back (address); };
 
-        click (canvas, { 1000.0f, 800.0f });
+        click (canvas, PanelGeometry::logo.getCentre().toFloat());
         EXPECT_EQ (canvas.isShowingBack(), row.turns) << row.what;
         EXPECT_EQ (opened, row.opens ? std::vector<juce::String> { url } : std::vector<juce::String> {}) << row.what;
     }
@@ -265,10 +267,10 @@ TEST (Editor, HostileDownloadAddressFromTheServiceStartsOnlyTheOpener)
     TempFolder cache;
     VerantoAudioProcessor processor;
     Editor editor (processor, [&] (std::function<void()> onResult)
-    { return std::make_unique<VelmorandVersionChecker> ("ORU", "1.0.0", std::move (onResult), server.getEndpoint(), cache.folder); });
+    { return Editor::makeVersionChecker (std::move (onResult), server.getEndpoint(), cache.folder); });
 
     ASSERT_TRUE (veranto::test::pumpUntil ([&] { return editor.getVersionChecker()->isNewVersionAvailable(); }, 15000));
-    click (*editor.getCanvas(), OruCanvas::logoArea.getCentre().toFloat());
+    click (*editor.getCanvas(), PanelGeometry::logo.getCentre().toFloat());
 
     const auto calls = openers.waitForCalls (1);
     juce::Thread::sleep (200); // anything else started would show up now
@@ -286,7 +288,8 @@ TEST (Editor, CheckerStopsBeforeTheCanvasGoesAndLateResultsAreDropped)
     {
         ProbeChecker (std::function<void()> callback, const juce::File& folder, bool& canvasAlive,
                       juce::Component::SafePointer<OruCanvas>& canvas)
-            : VelmorandVersionChecker ("ORU", "1.0.0", std::move (callback), loopbackEndpoint, folder),
+            : VelmorandVersionChecker (Editor::updateProductCode, Editor::productVersion, std::move (callback),
+                                       loopbackEndpoint, folder),
               canvasAliveAtDestruction (canvasAlive), canvasToWatch (canvas)
         {
         }

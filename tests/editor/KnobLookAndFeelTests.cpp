@@ -1,5 +1,6 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/OruKnobLookAndFeel.h"
+#include "editor/PanelGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,13 @@ using editor_test::near;
 
 namespace
 {
-constexpr float knobCentre = 70.0f;
-constexpr float radius = OruKnobLookAndFeel::defaultRadius;
+constexpr float knobCentre = PanelGeometry::knobSize * 0.5f;
+constexpr float radius = OruKnobLookAndFeel::knobRadius;
 
-// A 140 x 140 knob set up as the canvas sets its knobs, rendered at the given position.
+// A knob of the panel's size set up as the canvas sets its knobs, rendered at the given position.
 struct RenderedKnob
 {
-    RenderedKnob (juce::Colour fill, float position, std::initializer_list<std::pair<const char*, juce::var>> props)
+    RenderedKnob (juce::Colour fill, float position, std::initializer_list<std::pair<const char*, juce::var>> props = {})
     {
         slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
@@ -23,7 +24,7 @@ struct RenderedKnob
             slider.getProperties().set (name, value);
         slider.setRange (0.0, 1.0);
         slider.setValue (position, juce::dontSendNotification);
-        slider.setBounds (0, 0, 140, 140);
+        slider.setBounds (0, 0, PanelGeometry::knobSize, PanelGeometry::knobSize);
         slider.setVisible (true);
         image = editor_test::render (slider);
     }
@@ -54,29 +55,26 @@ bool isPointerRed (juce::Colour c) { return c.getRed() > 180 && c.getGreen() < 8
 
 TEST (KnobLookAndFeel, BodyColoursOfTheTwoFills)
 {
-    struct Row { juce::uint32 fill; juce::uint32 light; juce::uint32 darkUnlessFlat; };
+    struct Row { juce::uint32 fill; juce::uint32 light; };
     const Row rows[] = {
-        { 0xffdedbd6, 0xffe9e7e4 /* 233, 231, 228 */, 0xff8f8d8a /* 143, 141, 138 */ },
-        { 0xff4042bd, 0xff8385d4 /* 131, 133, 212 */, 0xff292a79 /* 41, 42, 121 */ },
+        { 0xffdedbd6, 0xffe9e7e4 /* 233, 231, 228 */ },
+        { 0xff4042bd, 0xff8385d4 /* 131, 133, 212 */ },
     };
 
     for (const auto& row : rows)
     {
         const juce::Colour fill (row.fill);
-        EXPECT_EQ (OruKnobLookAndFeel::lightColourFor (fill, false), juce::Colour (row.light));
-        EXPECT_EQ (OruKnobLookAndFeel::lightColourFor (fill, true), fill);
-        EXPECT_EQ (OruKnobLookAndFeel::darkColourFor (fill, false), juce::Colour (row.darkUnlessFlat));
-        EXPECT_EQ (OruKnobLookAndFeel::darkColourFor (fill, true), fill);
+        EXPECT_EQ (OruKnobLookAndFeel::lightColourFor (fill), juce::Colour (row.light));
 
-        // On the rendered knob (canvas settings, spot off): just inside the upper-left rim the body
-        // is the light colour, barely moved toward the plain fill (the gradient starts 0.05 R
-        // outside the rim and spans 2.1 R).
-        RenderedKnob knob (fill, 0.5f, { { "flatShading", true }, { "specAlpha", 0.0 } });
+        // On the rendered knob (spot off): just inside the upper-left rim the body is the light
+        // colour, barely moved toward the plain fill (the gradient starts 0.05 R outside the rim
+        // and spans 2.1 R).
+        RenderedKnob knob (fill, 0.5f, { { "specularAlpha", 0.0 } });
         const float rho = 0.96f * radius;
         const auto expected = juce::Colour (row.light).interpolatedWith (fill, (1.05f - 0.96f) / 2.1f);
         EXPECT_TRUE (near (knob.at (OruKnobLookAndFeel::lightDirection, rho), expected, 2))
             << knob.at (OruKnobLookAndFeel::lightDirection, rho).toDisplayString (true);
-        // The opposite rim is the plain fill while flat.
+        // The opposite rim is nearly the plain fill.
         const auto plain = juce::Colour (row.light).interpolatedWith (fill, (1.05f + 0.96f) / 2.1f);
         EXPECT_TRUE (near (knob.at (OruKnobLookAndFeel::oppositeDirection, rho), plain, 2));
     }
@@ -84,34 +82,34 @@ TEST (KnobLookAndFeel, BodyColoursOfTheTwoFills)
 
 TEST (KnobLookAndFeel, SpecularSpotAlpha)
 {
-    struct Row { juce::var specAlpha; int alpha; };
-    const Row rows[] = { { juce::var(), 153 }, { 1.5, 255 }, { -1.0, 0 }, { 0.0, 0 } };
+    // At the spot's centre the body is blended toward white by the spot's alpha byte:
+    // spot = body + (255 - body) * alpha / 255, with the body read from a knob without a spot.
+    const float a = OruKnobLookAndFeel::lightDirection, rho = 0.42f * radius;
+    const float body = RenderedKnob (juce::Colours::black, 0.0f, { { "specularAlpha", 0.0 } }).at (a, rho).getRed();
 
+    // The renderer samples at pixel centres, which lie up to 0.7 px from the spot's centre;
+    // the spot's gradient spans 0.53 R, so allow for that offset. Blending over a grey body
+    // (8-bit arithmetic, the gradient's lookup table) adds a few units of rounding.
+    const auto pixel = RenderedKnob::pixelAt (a, rho).toFloat() + juce::Point<float> (0.5f, 0.5f);
+    const float offset = pixel.getDistanceFrom ({ knobCentre + rho * std::sin (a), knobCentre - rho * std::cos (a) });
+    const float reach = 1.0f - offset / (0.53f * radius);
+
+    struct Row { juce::var specularAlpha; int alpha; };
+    const Row rows[] = { { juce::var(), 153 }, { 1.5, 255 }, { -1.0, 0 }, { 0.25, 64 } };
     for (const auto& row : rows)
     {
-        // A black, flat, no-bright-side knob: the body is plain black, so the spot's centre pixel
-        // shows the spot's alpha byte as its grey level.
-        RenderedKnob knob (juce::Colours::black, 0.0f, { { "flatShading", true }, { "noBrightSide", true } });
-        if (! row.specAlpha.isVoid())
+        RenderedKnob knob (juce::Colours::black, 0.0f);
+        if (! row.specularAlpha.isVoid())
         {
-            knob.slider.getProperties().set ("specAlpha", row.specAlpha);
+            knob.slider.getProperties().set ("specularAlpha", row.specularAlpha);
             knob.image = editor_test::render (knob.slider);
         }
 
-        // The renderer samples at pixel centres, which lie up to 0.7 px from the spot's centre;
-        // the spot's gradient spans 0.53 R, so allow for that offset.
-        const float a = OruKnobLookAndFeel::lightDirection, rho = 0.42f * radius;
-        const auto pixel = RenderedKnob::pixelAt (a, rho).toFloat() + juce::Point<float> (0.5f, 0.5f);
-        const float offset = pixel.getDistanceFrom ({ knobCentre + rho * std::sin (a), knobCentre - rho * std::cos (a) });
         const auto spot = knob.at (a, rho);
-        EXPECT_NEAR (spot.getRed(), (float) row.alpha * (1.0f - offset / (0.53f * radius)), 2.0f) << row.specAlpha.toString();
+        EXPECT_NEAR (spot.getRed(), body + (255.0f - body) * (float) row.alpha * reach / 255.0f, 3.0f)
+            << row.specularAlpha.toString();
         EXPECT_EQ (spot.getAlpha(), 255);
     }
-
-    struct ByteRow { float specAlpha; int alpha; };
-    for (const auto& row : { ByteRow { 0.6f, 153 }, ByteRow { 1.5f, 255 }, ByteRow { -1.0f, 0 },
-                             ByteRow { 1.0f, 255 }, ByteRow { 0.5f, 128 } })
-        EXPECT_EQ (OruKnobLookAndFeel::specularAlphaFor (row.specAlpha), row.alpha) << row.specAlpha;
 }
 
 TEST (KnobLookAndFeel, PointerAngle)
@@ -122,7 +120,7 @@ TEST (KnobLookAndFeel, PointerAngle)
 
     for (const auto& row : rows)
     {
-        RenderedKnob knob (juce::Colour (0xffdedbd6), row.position, { { "flatShading", true } });
+        RenderedKnob knob (juce::Colour (0xffdedbd6), row.position);
 
         // The framework's default arc, which the canvas keeps.
         const auto arc = knob.slider.getRotaryParameters();

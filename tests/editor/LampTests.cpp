@@ -1,8 +1,10 @@
-#include "editor/BypassLed.h"
+#include "editor/AlphaByte.h"
 #include "editor/DrawLed.h"
 #include "editor/EditorTestSupport.h"
+#include "editor/OruBypassLed.h"
 #include "editor/OruGrMeter.h"
 #include "editor/OruLedMeter.h"
+#include "editor/PanelGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +20,6 @@ struct FakeClock
     double ms = 1000.0;
     std::function<double()> source() { return [this] { return ms; }; }
 };
-
-template <size_t N>
-std::vector<float> levels (const std::array<float, N>& a) { return { a.begin(), a.end() }; }
 
 void expectLevels (const std::vector<float>& actual, const std::vector<float>& expected, const char* what)
 {
@@ -49,7 +48,7 @@ TEST (Lamps, LevelMeterThresholds)
         meter.clip = row.clip;
         const bool anyLit = std::any_of (row.leds.begin(), row.leds.end(), [] (float v) { return v > 0; });
         EXPECT_EQ (meter.updateLeds(), anyLit);
-        expectLevels (levels (meter.getLedLevels()), row.leds, juce::String (row.levelDb).toRawUTF8());
+        expectLevels (meter.getLedLevels(), row.leds, juce::String (row.levelDb).toRawUTF8());
     }
 }
 
@@ -61,7 +60,7 @@ TEST (Lamps, LevelMeterFadesOverElapsedTime)
 
     meter.levelDb = -10.0f;
     EXPECT_TRUE (meter.updateLeds());
-    expectLevels (levels (meter.getLedLevels()), { 1, 1, 1, 1, 1, 0 }, "lit");
+    expectLevels (meter.getLedLevels(), { 1, 1, 1, 1, 1, 0 }, "lit");
 
     // Three 33 ms ticks: 1 - 0.033 / 0.09 each.
     meter.levelDb = -100.0f;
@@ -69,7 +68,7 @@ TEST (Lamps, LevelMeterFadesOverElapsedTime)
     {
         clock.ms += 33.0;
         EXPECT_TRUE (meter.updateLeds());
-        expectLevels (levels (meter.getLedLevels()), { expected, expected, expected, expected, expected, 0 }, "fade");
+        expectLevels (meter.getLedLevels(), { expected, expected, expected, expected, expected, 0 }, "fade");
     }
     clock.ms += 33.0;
     EXPECT_FALSE (meter.updateLeds()) << "nothing left to change";
@@ -77,13 +76,13 @@ TEST (Lamps, LevelMeterFadesOverElapsedTime)
     // A rise is instant whatever the time step.
     meter.levelDb = -18.0f;
     EXPECT_TRUE (meter.updateLeds());
-    expectLevels (levels (meter.getLedLevels()), { 1, 1, 1, 1, 1, 0 }, "rise");
+    expectLevels (meter.getLedLevels(), { 1, 1, 1, 1, 1, 0 }, "rise");
 
     // A one-second gap is clamped to 0.1 s, which still fades a full LED out in one step.
     meter.levelDb = -100.0f;
     clock.ms += 1000.0;
     EXPECT_TRUE (meter.updateLeds());
-    expectLevels (levels (meter.getLedLevels()), { 0, 0, 0, 0, 0, 0 }, "gap");
+    expectLevels (meter.getLedLevels(), { 0, 0, 0, 0, 0, 0 }, "gap");
 
     // A clock running backwards gives a zero step: nothing fades.
     meter.clip = true;
@@ -110,7 +109,7 @@ TEST (Lamps, GainReductionMeter)
         OruGrMeter meter;
         meter.gainReductionDb = row.grDb;
         meter.updateLeds();
-        expectLevels (levels (meter.getLedLevels()), row.leds, juce::String (row.grDb).toRawUTF8());
+        expectLevels (meter.getLedLevels(), row.leds, juce::String (row.grDb).toRawUTF8());
     }
 
     // The same elapsed-time fade as the level meter.
@@ -122,12 +121,12 @@ TEST (Lamps, GainReductionMeter)
     meter.gainReductionDb = 0.0f;
     clock.ms += 33.0;
     EXPECT_TRUE (meter.updateLeds());
-    expectLevels (levels (meter.getLedLevels()), { 0.6333f, 0.6333f, 0.6333f, 0.6333f }, "fade");
+    expectLevels (meter.getLedLevels(), { 0.6333f, 0.6333f, 0.6333f, 0.6333f }, "fade");
 }
 
 TEST (Lamps, BypassLampRedAtOnceGreenAfterThreeCalls)
 {
-    BypassLed led;
+    OruBypassLed led;
     EXPECT_FALSE (led.updateFade()) << "starts green";
 
     led.bypassed = true;
@@ -153,7 +152,7 @@ TEST (Lamps, GlowOnlyAboveTwoPercent)
         juce::Image image (juce::Image::ARGB, 100, 100, true);
         {
             juce::Graphics g (image);
-            drawLed (g, { 50.0f, 50.0f }, 20.0f, juce::Colour (0xffce0a03), juce::Colour (0xff330b0a), row.level);
+            drawLed (g, { 50.0f, 50.0f }, 20.0f, LedColours::red, row.level);
         }
         EXPECT_EQ (image.getPixelAt (50, 36).getAlpha() > 0, row.glow) << row.level;
         EXPECT_EQ (image.getPixelAt (64, 50).getAlpha() > 0, row.glow) << row.level;
@@ -170,31 +169,43 @@ TEST (Lamps, PaintedColoursAndPlaces)
         if (c.getRed() > 100 && std::abs (c.getRed() - c.getGreen()) < 40 && c.getBlue() + 60 < c.getRed()) return 'y';
         return '-';
     };
+    const auto pixelAt = [] (const juce::Image& image, juce::Point<float> p) { return image.getPixelAt ((int) p.x, (int) p.y); };
+    const auto ledCentre = [] (juce::Point<float> first, juce::Point<float> step, int led) { return first + step * (float) led; };
 
     OruLedMeter meter;
-    meter.setSize (270, 80);
+    meter.setSize (PanelGeometry::inputMeter.getWidth(), PanelGeometry::inputMeter.getHeight());
     meter.levelDb = 0.0f;
     meter.clip = true;
     meter.updateLeds();
     const auto meterImage = editor_test::render (meter);
-    // LED i centred at (40 + 38 i, 40).
     const char expectedMeter[] = { 'g', 'g', 'g', 'g', 'y', 'r' };
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ (dominant (meterImage.getPixelAt (40 + 38 * i, 40)), expectedMeter[i]) << "LED " << i;
+        EXPECT_EQ (dominant (pixelAt (meterImage, ledCentre (PanelGeometry::levelMeterFirstLed, PanelGeometry::levelMeterLedStep, i))),
+                   expectedMeter[i]) << "LED " << i;
 
-    BypassLed led;
-    led.setSize (70, 70);
-    EXPECT_EQ (dominant (editor_test::render (led).getPixelAt (35, 35)), 'g');
+    OruBypassLed led;
+    led.setSize (PanelGeometry::bypassLed.getWidth(), PanelGeometry::bypassLed.getHeight());
+    const auto ledMiddle = led.getLocalBounds().getCentre().toFloat();
+    EXPECT_EQ (dominant (pixelAt (editor_test::render (led), ledMiddle)), 'g');
     led.bypassed = true;
     led.updateFade();
-    EXPECT_EQ (dominant (editor_test::render (led).getPixelAt (35, 35)), 'r');
+    EXPECT_EQ (dominant (pixelAt (editor_test::render (led), ledMiddle)), 'r');
 
     OruGrMeter gr;
-    gr.setSize (48, 138);
+    gr.setSize (PanelGeometry::grMeter.getWidth(), PanelGeometry::grMeter.getHeight());
     gr.gainReductionDb = -6.0f;
     gr.updateLeds();
     const auto grImage = editor_test::render (gr);
-    // LED i centred at (24, 24 + 30 i); lit ones are bright red, unlit ones dark.
+    // Lit ones are bright red, unlit ones dark.
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (grImage.getPixelAt (24, 24 + 30 * i).getRed() > 150, i < 2) << "GR LED " << i;
+        EXPECT_EQ (pixelAt (grImage, ledCentre (PanelGeometry::grMeterFirstLed, PanelGeometry::grMeterLedStep, i)).getRed() > 150, i < 2)
+            << "GR LED " << i;
+}
+
+TEST (Lamps, AlphaByteOfALevel)
+{
+    struct Row { float level; int alpha; };
+    for (const auto& row : { Row { -1.0f, 0 }, Row { 0.0f, 0 }, Row { 0.04f, 10 }, Row { 0.11f, 28 }, Row { 0.5f, 128 },
+                             Row { 0.6f, 153 }, Row { 1.0f, 255 }, Row { 1.5f, 255 } })
+        EXPECT_EQ (alphaByte (row.level), row.alpha) << row.level;
 }

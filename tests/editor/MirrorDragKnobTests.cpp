@@ -1,5 +1,6 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/OruMirrorDragKnob.h"
+#include "editor/PanelGeometry.h"
 #include "processor/ParameterIds.h"
 #include "processor/VerantoAudioProcessor.h"
 
@@ -23,7 +24,7 @@ struct MirrorKnobFixture
     {
         knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-        knob->setBounds (129, 319, 140, 140);
+        knob->setBounds (PanelGeometry::knobBounds (0));
         knob->setVisible (true);
         attachment = std::make_unique<juce::SliderParameterAttachment> (inGain, *knob, nullptr);
         if (giveParameters)
@@ -46,7 +47,8 @@ struct MirrorKnobFixture
     std::unique_ptr<juce::SliderParameterAttachment> attachment;
 };
 
-constexpr juce::Point<float> start { 70.0f, 70.0f };
+// The middle of the knob, in its own coordinates.
+constexpr juce::Point<float> start { PanelGeometry::knobSize * 0.5f, PanelGeometry::knobSize * 0.5f };
 } // namespace
 
 TEST (MirrorDragKnob, MovesBothGainsAgainstEachOther)

@@ -1,8 +1,8 @@
 #include "editor/EditorTestSupport.h"
-#include "editor/FootswitchButton.h"
-#include "editor/OruCompRoutingSwitch.h"
+#include "editor/OruFootswitchButton.h"
 #include "editor/OruInputSourceSwitch.h"
-#include "editor/OruToggleSwitch.h"
+#include "editor/OruLeverSwitch.h"
+#include "editor/PanelGeometry.h"
 #include "processor/ParameterIds.h"
 #include "processor/VerantoAudioProcessor.h"
 
@@ -15,30 +15,75 @@ using editor_test::Press;
 
 namespace
 {
-enum class Kind { toggle, routing, selector };
+enum class Kind { threeWay, twoWay, selector };
 
-// The three parameter switches at the sizes the canvas gives them, on a fresh processor.
+// The three parameter switches as the canvas builds and places them, on a fresh processor.
 struct SwitchUnderTest
 {
     SwitchUnderTest (Kind k, const char* id) : kind (k), parameter (*processor.apvts.getParameter (id))
     {
         switch (kind)
         {
-            case Kind::toggle:   component = std::make_unique<OruToggleSwitch> (processor.apvts, id); component->setSize (46, 127); break;
-            case Kind::routing:  component = std::make_unique<OruCompRoutingSwitch> (processor.apvts, id); component->setSize (92, 46); break;
-            case Kind::selector: component = std::make_unique<OruInputSourceSwitch> (processor.apvts, id, juce::Image(), juce::Image(), juce::Image());
-                                 component->setSize (150, 183); break;
+            case Kind::threeWay:
+                component = std::make_unique<OruLeverSwitch> (processor.apvts, id, OruLeverSwitch::Kind::threeWay);
+                bounds = PanelGeometry::hpfLever;
+                break;
+            case Kind::twoWay:
+                component = std::make_unique<OruLeverSwitch> (processor.apvts, id, OruLeverSwitch::Kind::twoWay);
+                bounds = PanelGeometry::compRoutingLever;
+                break;
+            case Kind::selector:
+                component = std::make_unique<OruInputSourceSwitch> (processor.apvts, id, juce::Image(), juce::Image(), juce::Image());
+                bounds = PanelGeometry::inputSourceSelector;
+                break;
         }
+        component->setSize (bounds.getWidth(), bounds.getHeight());
         component->setVisible (true);
     }
 
     int choice() const { return juce::roundToInt (parameter.convertFrom0to1 (parameter.getValue())); }
     juce::Point<float> centre() const { return component->getLocalBounds().getCentre().toFloat(); }
 
+    // The travel the zones divide: inside the dead margin of a lever, the whole selector.
+    bool vertical() const { return kind == Kind::threeWay; }
+    int travelStart() const { return kind == Kind::selector ? 0 : OruLeverSwitch::margin; }
+    int travelLength() const
+    {
+        return (vertical() ? bounds.getHeight() : bounds.getWidth()) - 2 * travelStart();
+    }
+    int numPositions() const { return kind == Kind::twoWay ? 2 : 3; }
+    int zoneLength() const { return travelLength() / numPositions(); }
+
+    // The point at `along` on the travel axis, `across` from the middle across it.
+    juce::Point<float> pointAlong (int along, int across = 0) const
+    {
+        const auto middle = component->getLocalBounds().getCentre();
+        return (vertical() ? juce::Point<int> (middle.x + across, along) : juce::Point<int> (along, middle.y + across)).toFloat();
+    }
+    juce::Point<float> middleOfZone (int position) const
+    {
+        return pointAlong (travelStart() + position * zoneLength() + zoneLength() / 2);
+    }
+
+    // Positions are left to right or top to bottom; only the selector shows its choices out of order.
+    int choiceAt (int position) const { return kind == Kind::selector ? std::vector<int> { 1, 0, 2 }[(size_t) position] : position; }
+
     VerantoAudioProcessor processor;
     Kind kind;
     juce::RangedAudioParameter& parameter;
     std::unique_ptr<juce::Component> component;
+    juce::Rectangle<int> bounds;
+};
+
+struct SwitchKind
+{
+    Kind kind;
+    const char* id;
+};
+const SwitchKind allKinds[] = {
+    { Kind::threeWay, ParamIds::lpfState },
+    { Kind::twoWay, ParamIds::compRouting },
+    { Kind::selector, ParamIds::inputSource },
 };
 
 std::vector<int> clicks (SwitchUnderTest& s, int count)
@@ -57,9 +102,9 @@ TEST (Switches, ClickStepsBounceAtTheEnds)
 {
     struct Row { Kind kind; const char* id; std::vector<int> choices; };
     const std::vector<Row> rows {
-        { Kind::toggle, ParamIds::hpfState, { 1, 0, 1, 2, 1, 0 } },     // starts at 2, direction -1
+        { Kind::threeWay, ParamIds::hpfState, { 1, 0, 1, 2, 1, 0 } },   // starts at 2, direction -1
         { Kind::selector, ParamIds::inputSource, { 1, 0, 2, 0, 1 } },   // left, middle, right, middle, left
-        { Kind::routing, ParamIds::compRouting, { 0, 1, 0 } },
+        { Kind::twoWay, ParamIds::compRouting, { 0, 1, 0 } },
     };
 
     for (const auto& row : rows)
@@ -85,76 +130,62 @@ TEST (Switches, ClickStepsBounceAtTheEnds)
 
 TEST (Switches, DragZonesClampBeyondTheEnds)
 {
-    struct Row { Kind kind; const char* id; juce::Point<float> to; int choice; };
-    const Row rows[] = {
-        // Lever 46 x 127: zones of (127 - 16) / 3 = 37 pixels from y = 8.
-        { Kind::toggle, ParamIds::lpfState, { 23, -60 }, 0 },
-        { Kind::toggle, ParamIds::lpfState, { 23, 44 }, 0 },
-        { Kind::toggle, ParamIds::lpfState, { 23, 45 }, 1 },
-        { Kind::toggle, ParamIds::lpfState, { 23, 81 }, 1 },
-        { Kind::toggle, ParamIds::lpfState, { 23, 82 }, 2 },
-        { Kind::toggle, ParamIds::lpfState, { -40, 400 }, 2 },
-        // Lever 92 x 46: halves of (92 - 16) * 0.5 = 38 pixels from x = 8.
-        { Kind::routing, ParamIds::compRouting, { -50, 23 }, 0 },
-        { Kind::routing, ParamIds::compRouting, { 45, 23 }, 0 },
-        { Kind::routing, ParamIds::compRouting, { 46, 23 }, 1 },
-        { Kind::routing, ParamIds::compRouting, { 500, -30 }, 1 },
-        // Selector 150 wide: thirds of 50 pixels; left "LINE 1" (1), middle "MIC" (0), right "LINE 2" (2).
-        { Kind::selector, ParamIds::inputSource, { -30, 90 }, 1 },
-        { Kind::selector, ParamIds::inputSource, { 49, 90 }, 1 },
-        { Kind::selector, ParamIds::inputSource, { 50, 90 }, 0 },
-        { Kind::selector, ParamIds::inputSource, { 100, 90 }, 2 },
-        { Kind::selector, ParamIds::inputSource, { 400, 90 }, 2 },
-    };
-
-    for (const auto& row : rows)
+    // Zones are equal parts of the travel (inside the levers' dead margin): each zone's first and
+    // last pixel, and points far beyond either end, off to the side as well.
+    for (const auto& [kind, id] : allKinds)
     {
-        SwitchUnderTest s (row.kind, row.id);
-        // Start from a choice other than the expected one where possible, so the drag must move it.
-        editor_test::hostSet (s.parameter, row.choice == 0 ? 1.0f : 0.0f);
-        GestureCounter gestures (s.parameter);
-        editor_test::pressDragRelease (*s.component, s.centre(), row.to);
-        EXPECT_EQ (s.choice(), row.choice) << row.id << " to " << row.to.toString();
-        EXPECT_EQ (gestures.begins, 1);
-        EXPECT_EQ (gestures.ends, 1);
+        SwitchUnderTest probe (kind, id);
+        struct Row { int along; int position; int across; };
+        std::vector<Row> rows { { -60, 0, -200 }, { 500, probe.numPositions() - 1, 200 } };
+        for (int position = 0; position < probe.numPositions(); ++position)
+        {
+            const int first = probe.travelStart() + position * probe.zoneLength();
+            rows.push_back ({ first, position, 0 });
+            rows.push_back ({ first + probe.zoneLength() - 1, position, 0 });
+        }
+
+        for (const auto& row : rows)
+        {
+            SwitchUnderTest s (kind, id);
+            const int expected = s.choiceAt (row.position);
+            // Start from another choice, so the drag must move it.
+            editor_test::hostSet (s.parameter, expected == 0 ? 1.0f : 0.0f);
+            GestureCounter gestures (s.parameter);
+            editor_test::pressDragRelease (*s.component, s.centre(), s.pointAlong (row.along, row.across));
+            EXPECT_EQ (s.choice(), expected) << id << " dragged to " << row.along;
+            EXPECT_EQ (gestures.begins, 1);
+            EXPECT_EQ (gestures.ends, 1);
+        }
     }
 }
 
 TEST (Switches, APressThatMovesAndReturnsIsADrag)
 {
-    struct Row { Kind kind; const char* id; juce::Point<float> from, away; int choice; };
-    const Row rows[] = {
-        // A click would step 2 -> 1; the drag leaves the zone under the pointer, 2.
-        { Kind::toggle, ParamIds::hpfState, { 23, 100 }, { 23, 15 }, 2 },
-        // A click would flip 1 -> 0.
-        { Kind::routing, ParamIds::compRouting, { 70, 23 }, { 15, 23 }, 1 },
-        // A click would step middle -> left ("LINE 1").
-        { Kind::selector, ParamIds::inputSource, { 75, 90 }, { 10, 90 }, 0 },
-    };
-
-    for (const auto& row : rows)
+    // Pressed in the last zone (the middle one for the selector), dragged away to the first and
+    // back: a click would have stepped, the drag leaves the zone under the pointer.
+    for (const auto& [kind, id] : allKinds)
     {
-        SwitchUnderTest s (row.kind, row.id);
+        SwitchUnderTest s (kind, id);
+        const int pressed = kind == Kind::selector ? 1 : s.numPositions() - 1;
+        const auto from = s.middleOfZone (pressed);
         GestureCounter gestures (s.parameter);
-        Press (*s.component, row.from).drag (row.away).drag (row.from).release();
-        EXPECT_EQ (s.choice(), row.choice) << row.id;
-        EXPECT_EQ (gestures.changes, 2) << row.id << ": away and back, no click step";
+        Press (*s.component, from).drag (s.middleOfZone (0)).drag (from).release();
+        EXPECT_EQ (s.choice(), s.choiceAt (pressed)) << id;
+        EXPECT_EQ (gestures.changes, 2) << id << ": away and back, no click step";
         EXPECT_EQ (gestures.begins, 1);
         EXPECT_EQ (gestures.ends, 1);
     }
 
     // A drag event that reports no movement is not a drag: the release is a click.
-    SwitchUnderTest s (Kind::toggle, ParamIds::hpfState);
+    SwitchUnderTest s (Kind::threeWay, ParamIds::hpfState);
     Press (*s.component, s.centre()).drag (s.centre()).release();
     EXPECT_EQ (s.choice(), 1);
 }
 
 TEST (Switches, OneGesturePerPress)
 {
-    for (auto kind : { Kind::toggle, Kind::routing, Kind::selector })
+    for (const auto& [kind, id] : allKinds)
     {
-        const char* id = kind == Kind::toggle ? ParamIds::hpfState
-                       : kind == Kind::routing ? ParamIds::compRouting : ParamIds::inputSource;
         for (bool dragging : { false, true })
         {
             SwitchUnderTest s (kind, id);
@@ -176,70 +207,65 @@ TEST (Switches, OneGesturePerPress)
 
 TEST (Switches, DeadMarginOfTheLevers)
 {
-    struct Row { Kind kind; const char* id; juce::Rectangle<int> bounds; };
-    const Row rows[] = {
-        { Kind::toggle, ParamIds::hpfState, { 99, 524, 46, 127 } },
-        { Kind::routing, ParamIds::compRouting, { 641, 263, 92, 46 } },
-    };
-
-    for (const auto& row : rows)
+    constexpr int margin = OruLeverSwitch::margin;
+    for (const auto& [kind, id] : { SwitchKind { Kind::threeWay, ParamIds::hpfState }, SwitchKind { Kind::twoWay, ParamIds::compRouting } })
     {
-        SwitchUnderTest s (row.kind, row.id);
+        SwitchUnderTest s (kind, id);
         juce::Component parent;
-        parent.setSize (1200, 900);
+        parent.setSize (PanelGeometry::designWidth, PanelGeometry::designHeight);
         parent.setVisible (true);
         parent.addAndMakeVisible (*s.component);
-        s.component->setBounds (row.bounds);
+        s.component->setBounds (s.bounds);
 
-        const auto b = row.bounds;
+        const auto b = s.bounds;
         const int midX = b.getCentreX(), midY = b.getCentreY();
         struct Probe { int x, y; bool reaches; };
         const Probe probes[] = {
-            { b.getX() + 7, midY, false }, { b.getX() + 8, midY, true },
-            { b.getRight() - 9, midY, true }, { b.getRight() - 8, midY, false },
-            { midX, b.getY() + 7, false }, { midX, b.getY() + 8, true },
-            { midX, b.getBottom() - 9, true }, { midX, b.getBottom() - 8, false },
+            { b.getX() + margin - 1, midY, false }, { b.getX() + margin, midY, true },
+            { b.getRight() - margin - 1, midY, true }, { b.getRight() - margin, midY, false },
+            { midX, b.getY() + margin - 1, false }, { midX, b.getY() + margin, true },
+            { midX, b.getBottom() - margin - 1, true }, { midX, b.getBottom() - margin, false },
             { b.getX(), b.getY(), false },
         };
         for (const auto& p : probes)
             EXPECT_EQ (parent.getComponentAt (p.x, p.y) == s.component.get(), p.reaches)
-                << row.id << " at " << p.x << ", " << p.y;
+                << id << " at " << p.x << ", " << p.y;
     }
 
     // The selector takes the mouse everywhere in its bounds.
     SwitchUnderTest selector (Kind::selector, ParamIds::inputSource);
     EXPECT_TRUE (selector.component->hitTest (0, 0));
-    EXPECT_TRUE (selector.component->hitTest (149, 182));
+    EXPECT_TRUE (selector.component->hitTest (selector.bounds.getWidth() - 1, selector.bounds.getHeight() - 1));
 }
 
 TEST (Switches, HostChangeMovesTheDisplayWithoutAClick)
 {
-    SwitchUnderTest lpf (Kind::toggle, ParamIds::lpfState);
-    auto& lever = static_cast<OruToggleSwitch&> (*lpf.component);
-    EXPECT_EQ (lever.getSelectedIndex(), 2);
-    EXPECT_FLOAT_EQ (lever.getLeverPosition(), 1.0f);
+    SwitchUnderTest lpf (Kind::threeWay, ParamIds::lpfState);
+    auto& lever = static_cast<OruLeverSwitch&> (*lpf.component);
+    EXPECT_EQ (lever.getPosition(), 2);
+    EXPECT_FLOAT_EQ (lever.getLeverTravel(), 1.0f);
 
     editor_test::hostSet (lpf.parameter, 0.0f);
-    EXPECT_EQ (lever.getSelectedIndex(), 0);
-    EXPECT_FLOAT_EQ (lever.getLeverPosition(), 0.0f);
+    EXPECT_EQ (lever.getPosition(), 0);
+    EXPECT_FLOAT_EQ (lever.getLeverTravel(), 0.0f);
 
     // The lever is drawn where the display says: the knob sits at the top of the slot.
     const auto image = editor_test::render (lever);
-    EXPECT_GT (image.getPixelAt (23, 20).getBrightness(), 0.3f);
-    EXPECT_LT (image.getPixelAt (23, 105).getBrightness(), 0.2f);
+    const auto top = lpf.middleOfZone (0).toInt(), bottom = lpf.middleOfZone (2).toInt();
+    EXPECT_GT (image.getPixelAt (top.x, top.y).getBrightness(), 0.3f);
+    EXPECT_LT (image.getPixelAt (bottom.x, bottom.y).getBrightness(), 0.2f);
 
     // The click direction survives the host change: from the top it bounces down to 1.
     editor_test::click (lever, lpf.centre());
     EXPECT_EQ (lpf.choice(), 1);
 
-    SwitchUnderTest routing (Kind::routing, ParamIds::compRouting);
+    SwitchUnderTest routing (Kind::twoWay, ParamIds::compRouting);
     editor_test::hostSet (routing.parameter, 0.0f);
-    EXPECT_FLOAT_EQ (static_cast<OruCompRoutingSwitch&> (*routing.component).getLeverPosition(), 0.0f);
+    EXPECT_FLOAT_EQ (static_cast<OruLeverSwitch&> (*routing.component).getLeverTravel(), 0.0f);
 
     SwitchUnderTest selector (Kind::selector, ParamIds::inputSource);
     editor_test::hostSet (selector.parameter, 2.0f);
     EXPECT_EQ (static_cast<OruInputSourceSwitch&> (*selector.component).getPosition(), 2);
-
 }
 
 TEST (Switches, SelectorDrawsThePictureOfTheChoice)
@@ -253,28 +279,34 @@ TEST (Switches, SelectorDrawsThePictureOfTheChoice)
         juce::Graphics (pictures[i]).fillAll (colours[i]);
     }
     OruInputSourceSwitch selector (processor.apvts, ParamIds::inputSource, pictures[0], pictures[1], pictures[2]);
-    selector.setSize (150, 183);
+    const auto bounds = PanelGeometry::inputSourceSelector;
+    selector.setSize (bounds.getWidth(), bounds.getHeight());
     auto& parameter = *processor.apvts.getParameter (ParamIds::inputSource);
+
+    // Centred with its aspect kept: the nearly square picture fills the width, in the middle of
+    // the taller selector, so a band above it stays empty.
+    const int emptyBand = (bounds.getHeight() - bounds.getWidth() * 434 / 433) / 2;
+    ASSERT_GT (emptyBand, 2);
 
     for (int choice : { 0, 1, 2 })
     {
         editor_test::hostSet (parameter, (float) choice);
         const auto image = editor_test::render (selector);
-        EXPECT_EQ (image.getPixelAt (75, 91), colours[choice]);
-        // Centred, aspect kept: 150 x ~150 in the middle of 183, so the top rows stay empty.
-        EXPECT_EQ (image.getPixelAt (75, 5).getAlpha(), 0);
+        EXPECT_EQ (image.getPixelAt (bounds.getWidth() / 2, bounds.getHeight() / 2), colours[choice]);
+        EXPECT_EQ (image.getPixelAt (bounds.getWidth() / 2, emptyBand / 2).getAlpha(), 0);
     }
 }
 
 TEST (Footswitch, LooksPressedOnlyWhileHeld)
 {
-    FootswitchButton footswitch ("Footswitch");
-    footswitch.setSize (89, 89);
+    OruFootswitchButton footswitch ("Footswitch");
+    const auto size = PanelGeometry::footswitch.getWidth();
+    footswitch.setSize (size, size);
     EXPECT_EQ (footswitch.getName(), "Footswitch");
 
     auto paint = [&] (bool down)
     {
-        juce::Image image (juce::Image::ARGB, 89, 89, true);
+        juce::Image image (juce::Image::ARGB, size, size, true);
         juce::Graphics g (image);
         footswitch.paintButton (g, false, down);
         return image;
@@ -295,6 +327,8 @@ TEST (Footswitch, LooksPressedOnlyWhileHeld)
     footswitch.setToggleState (true, juce::dontSendNotification);
     EXPECT_FALSE (differs (released, paint (false))) << "the toggle state does not change the drawing";
 
-    // Released cap radius 0.8 a = 35.6, pressed 0.74 a = 32.93: the rim between them changes.
-    EXPECT_NE (released.getPixelAt (44, 44 + 34), pressed.getPixelAt (44, 44 + 34));
+    // The cap's radius is 0.8 of the plate's released and 0.74 held: the ring between them changes.
+    const int middle = size / 2;
+    const int betweenRims = middle + juce::roundToInt (0.77f * (float) size * 0.5f);
+    EXPECT_NE (released.getPixelAt (middle, betweenRims), pressed.getPixelAt (middle, betweenRims));
 }

@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,10 @@ int ToolMain::run (int argc, char* argv[], const char* toolName, const char* usa
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
     const juce::ArgumentList args (juce::String::fromUTF8 (argv[0]), arguments);
-    if (args.containsOption ("--help|-h"))
+    // Compared as text: the framework's short-option matching would take "-12" for "-h".
+    const auto asksForHelp = std::any_of (args.arguments.begin(), args.arguments.end(),
+                                          [] (const auto& a) { return a.text == "--help" || a.text == "-h"; });
+    if (asksForHelp)
     {
         std::printf ("%s", usage);
         return 0;

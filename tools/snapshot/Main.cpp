@@ -2,6 +2,7 @@
 // or back, with given parameter values, meter levels and, if asked, an offered update.
 #include "ParameterSettings.h"
 #include "ToolMain.h"
+#include "dsp/ExactlyEqual.h"
 #include "editor/OruCanvas.h"
 #include "editor/VerantoAudioProcessorEditor.h"
 #include "processor/VerantoAudioProcessor.h"
@@ -63,7 +64,7 @@ Options parseArguments (const juce::ArgumentList& args)
         else if (a == "--width")
         {
             const double value = number();
-            if (value != std::floor (value) || value < VerantoAudioProcessor::minEditorWidth
+            if (! exactlyEqual (value, std::floor (value)) || value < VerantoAudioProcessor::minEditorWidth
                 || value > VerantoAudioProcessor::maxEditorWidth)
                 ToolMain::fail ("--width must be a whole number from 480 to 1600");
             o.width = (int) value;
@@ -125,14 +126,15 @@ int run (const juce::ArgumentList& args)
     {
         juce::DynamicObject::Ptr answer (new juce::DynamicObject());
         answer->setProperty ("checkedAtMs", juce::Time::currentTimeMillis());
-        answer->setProperty ("checkedAgainstVersion", "1.0.0");
+        answer->setProperty ("checkedAgainstVersion", VerantoAudioProcessorEditor::productVersion);
         answer->setProperty ("hay_actualizacion", true);
         answer->setProperty ("es_mayor", false);
         answer->setProperty ("version_disponible", "1.1.0");
         answer->setProperty ("changelog", "");
         answer->setProperty ("url_descarga", *o.updateUrl);
         if (! cacheFolder.createDirectory()
-            || ! cacheFolder.getChildFile ("ORU_version_cache.json").replaceWithText (juce::JSON::toString (juce::var (answer.get()))))
+            || ! cacheFolder.getChildFile (juce::String (VerantoAudioProcessorEditor::updateProductCode) + "_version_cache.json")
+                     .replaceWithText (juce::JSON::toString (juce::var (answer.get()))))
         {
             ToolMain::fail ("cannot write to " + cacheFolder.getFullPathName(), ToolMain::failureStatus);
         }
@@ -144,7 +146,7 @@ int run (const juce::ArgumentList& args)
         {
             if (! o.updateUrl)
                 return nullptr;
-            return std::make_unique<VelmorandVersionChecker> ("ORU", "1.0.0", std::move (onResult), unusedEndpoint, cacheFolder);
+            return VerantoAudioProcessorEditor::makeVersionChecker (std::move (onResult), unusedEndpoint, cacheFolder);
         });
 
         auto& canvas = *editor.getCanvas();

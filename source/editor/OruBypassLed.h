@@ -2,13 +2,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The lamp above the footswitch: green while active, red while bypassed. It turns
-// red at once and fades back to green by a fixed step per call (three 33 ms timer ticks).
-class BypassLed : public juce::Component
+// The lamp above the footswitch: green while active, red while bypassed. It turns red at once and
+// fades back to green over three calls (three ticks of the canvas timer, about 0.1 s).
+class OruBypassLed : public juce::Component
 {
 public:
-    BypassLed() = default;
-    ~BypassLed() override = default;
+    OruBypassLed() = default;
 
     void paint (juce::Graphics& g) override;
 
@@ -22,5 +21,5 @@ public:
 private:
     float glow = 0.0f; // 0 shows green, 1 red
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BypassLed)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruBypassLed)
 };

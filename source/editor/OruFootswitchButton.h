@@ -5,13 +5,16 @@
 // The round footswitch of the panel. The canvas turns on clicking-toggles-state and
 // binds it to BYPASS with a ButtonParameterAttachment. It looks pressed only while held; its
 // toggle state is shown by the bypass lamp, not by the drawing.
-class FootswitchButton : public juce::Button
+class OruFootswitchButton : public juce::Button
 {
 public:
-    explicit FootswitchButton (const juce::String& name);
+    explicit OruFootswitchButton (const juce::String& name);
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FootswitchButton)
+    void drawPlate (juce::Graphics& g) const;
+    void drawCap (juce::Graphics& g, bool pressed) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruFootswitchButton)
 };

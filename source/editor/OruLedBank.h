@@ -1,0 +1,42 @@
+#pragma once
+
+#include "editor/LedColours.h"
+#include "editor/LedFade.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+// A meter made of a row or column of LEDs. The canvas timer sets the reading, calls updateLeds and
+// repaints when it returns true. LEDs light at once and fade out over 90 ms of elapsed time.
+class OruLedBank : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override;
+
+    // One ballistics step; returns true if any LED's brightness changed.
+    bool updateLeds();
+
+    const std::vector<float>& getLedLevels() const noexcept { return ledLevels; }
+
+    // Time source in milliseconds (high-resolution counter); tests may replace it.
+    std::function<double()> clockMs { [] { return juce::Time::getMillisecondCounterHiRes(); } };
+
+protected:
+    // One LED per entry of `colours`, the first centred at firstCentre, each next one `step` further.
+    OruLedBank (std::vector<LedColours> colours, juce::Point<float> firstCentre, juce::Point<float> step,
+                float diameter);
+
+    // Whether the current reading lights LED `led` (0 is the first).
+    virtual bool isLit (size_t led) const noexcept = 0;
+
+private:
+    const std::vector<LedColours> colours;
+    const juce::Point<float> firstCentre, step;
+    const float diameter;
+    std::vector<float> ledLevels;
+    LedFade fade;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruLedBank)
+};
