@@ -3,6 +3,7 @@
 #include "OutputBound.h"
 
 #include "chain/ChainFixture.h"
+#include "dsp/ExactlyEqual.h"
 
 #include <algorithm>
 #include <array>
@@ -307,7 +308,7 @@ private:
             sinceSwitchToPre = afterPrepare ? std::numeric_limits<long>::max() / 2 : 0;
         if (afterPrepare)
             outEnvelopeDb = outDb;
-        else if (outDb != outTargetDb)
+        else if (! exactlyEqual (outDb, outTargetDb))
         {
             // The ramp starts from wherever the last one had got to.
             outEnvelopeDb = sinceOutChange >= outRampSamples() ? std::max (outTargetDb, outDb)
@@ -422,7 +423,7 @@ private:
             bool nonZero = false, bad = false;
             for (int ch = 0; ch < channels; ++ch)
             {
-                nonZero = nonZero || buffer.getSample (ch, i) != 0.0f;
+                nonZero = nonZero || ! exactlyEqual (buffer.getSample (ch, i), 0.0f);
                 const float x = input.getSample (ch, i);
                 bad = bad || ! std::isfinite (x) || std::abs (x) >= 1.0e29f;
             }

@@ -1,6 +1,7 @@
 #include "ParameterSettings.h"
 
 #include "ToolMain.h"
+#include "dsp/ExactlyEqual.h"
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
@@ -52,7 +53,7 @@ ParameterSettings::Setting ParameterSettings::resolve (const juce::String& id, c
                     return { index, id, normalised };
             }
             double v = 0;
-            if (ToolMain::parseNumber (text, v) && v == std::floor (v) && v >= 0 && v < steps)
+            if (ToolMain::parseNumber (text, v) && exactlyEqual (v, std::floor (v)) && v >= 0 && v < steps)
                 return { index, id, (float) (v / (steps - 1)) };
             throw Error { "unknown choice \"" + text + "\" for " + id + " (choices: \"" + labels.joinIntoString ("\", \"")
                           + "\")" };

@@ -4,6 +4,7 @@
 #include "ParameterSettings.h"
 #include "PluginHost.h"
 #include "ToolMain.h"
+#include "dsp/ExactlyEqual.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -102,7 +103,7 @@ Options parseArguments (const juce::ArgumentList& args, const juce::File& defaul
         else if (a == "--block")
         {
             double v = 0;
-            if (! ToolMain::parseNumber (needValue (i), v) || v < 1 || v > 65536 || v != std::floor (v))
+            if (! ToolMain::parseNumber (needValue (i), v) || v < 1 || v > 65536 || ! exactlyEqual (v, std::floor (v)))
                 ToolMain::fail ("--block takes a whole number from 1 to 65536");
             o.blockSize = (int) v;
         }
@@ -211,6 +212,26 @@ juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate)
     return buffer;
 }
 
+// A WAV writer that owns the stream once made (32 bits are floating point); the stream stays
+// with the caller when it cannot be made.
+std::unique_ptr<juce::AudioFormatWriter> makeWavWriter (std::unique_ptr<juce::OutputStream>& stream, double sampleRate,
+                                                       int numChannels, int bits)
+{
+    juce::WavAudioFormat wav;
+#if JUCE_MAJOR_VERSION >= 8
+    return wav.createWriterFor (stream, juce::AudioFormatWriterOptions {}
+                                            .withSampleRate (sampleRate)
+                                            .withNumChannels (numChannels)
+                                            .withBitsPerSample (bits));
+#else
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
+    if (writer != nullptr)
+        stream.release(); // the writer owns it now
+    return writer;
+#endif
+}
+
 // Writes through a temporary file in the same folder, renamed into place when complete.
 void writeOutput (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate, bool asFloat)
 {
@@ -220,24 +241,22 @@ void writeOutput (const juce::File& target, const juce::AudioBuffer<float>& audi
 
     const auto temp = folder.getNonexistentChildFile ("." + target.getFileName() + ".part", "", false);
     {
-        std::unique_ptr<juce::FileOutputStream> stream (temp.createOutputStream());
-        if (stream == nullptr || stream->failedToOpen())
+        std::unique_ptr<juce::OutputStream> stream;
+        if (auto file = temp.createOutputStream(); file != nullptr && file->openedOk())
+            stream = std::move (file);
+        else
         {
             temp.deleteFile();
             ToolMain::fail ("cannot write to " + target.getFullPathName());
         }
 
-        juce::WavAudioFormat wav;
-        const int bits = asFloat ? 32 : 24;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-            stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        auto writer = makeWavWriter (stream, sampleRate, audio.getNumChannels(), asFloat ? 32 : 24);
         if (writer == nullptr)
         {
             stream.reset();
             temp.deleteFile();
             ToolMain::fail ("cannot write a WAV file at this sample rate and channel count");
         }
-        stream.release(); // the writer owns it now
         const bool ok = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
         writer.reset();
         if (! ok)
