@@ -37,6 +37,33 @@ const std::array<KnobSetup, OruCanvas::numKnobs> knobSetups { {
     { ParamIds::compresor, blueFill, 0.0f, 10.0f },
 } };
 
+// What each control does, for screen readers, in the panel's keyboard order: the top row left to
+// right, the tone row, the footswitch.
+struct ControlDescription
+{
+    const char* parameterID;
+    const char* text;
+};
+constexpr ControlDescription controlDescriptions[] = {
+    { ParamIds::inGain, "Gain into the preamp; drives the saturation. Right-drag moves Out Gain against it." },
+    { ParamIds::inputSource, "Voicing for the source: MIC, LINE 1 for piezo pickups, LINE 2 for magnetic and DI pickups." },
+    { ParamIds::compresor, "Amount of the one-knob compressor, with matching make-up gain." },
+    { ParamIds::compRouting, "Compressor before (Pre) or after (Post) the tone controls." },
+    { ParamIds::outGain, "Level after the preamp." },
+    { ParamIds::hpfState, "High-pass filter: removes rumble below the chosen frequency." },
+    { ParamIds::cuerpo, "Body: boost or cut around 120 Hz." },
+    { ParamIds::madera, "Wood: boost or cut around 400 Hz; a boost holds back while the band is loud." },
+    { ParamIds::foco, "Focus: boost or cut around 4 kHz." },
+    { ParamIds::brillo, "Brilliance: high shelf from 9 kHz." },
+    { ParamIds::lpfState, "Low-pass filter: softens the top above the chosen frequency." },
+    { ParamIds::bypass, "Bypasses the whole preamp; the signal keeps its timing." },
+};
+
+// The focus ring: the panel's amber, like the valve light, a little outside the control.
+constexpr juce::uint32 focusRingColour = 0xffffb347;
+constexpr float focusRingThickness = 3.0f;
+constexpr int focusRingGap = 6;
+
 constexpr float glowRepaintThreshold = 0.007843138f; // 2/255: a smaller change is invisible
 constexpr float glowStep = 0.14f;                    // one-pole step per tick (about 0.22 s)
 constexpr float flickerPhaseStep = 0.06f;
@@ -159,12 +186,154 @@ OruCanvas::OruCanvas (VerantoAudioProcessor& processorToUse, std::function<bool(
     compRoutingLever.setBufferedToImage (true);
     footswitch.setBufferedToImage (true);
 
+    addChildComponent (updateLink);
+    updateLink.onPress = [this] { openUpdatePage(); };
+    setUpAccessibility();
+
     setSize (PanelGeometry::designWidth, PanelGeometry::designHeight);
     startTimer (timerIntervalMs);
 }
 
+// Any press of a mouse button on the panel hides the focus ring until a key is used again.
+struct OruCanvas::MouseWatcher : juce::MouseListener
+{
+    explicit MouseWatcher (OruCanvas& canvasToWatch) : canvas (canvasToWatch) {}
+
+    void mouseDown (const juce::MouseEvent&) override
+    {
+        canvas.keyboardInUse = false;
+        canvas.updateFocusRing();
+    }
+
+    OruCanvas& canvas;
+};
+
+void OruCanvas::setUpAccessibility()
+{
+    setTitle ("ORU Veranto");
+    setDescription ("Preamp and channel strip for acoustic instruments");
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+
+    const std::pair<juce::Slider*, const char*> knobs[] = {
+        { &inGainKnob, ParamIds::inGain }, { &outGainKnob, ParamIds::outGain }, { &cuerpoKnob, ParamIds::cuerpo },
+        { &maderaKnob, ParamIds::madera }, { &focoKnob, ParamIds::foco },       { &brilloKnob, ParamIds::brillo },
+        { &compresorKnob, ParamIds::compresor },
+    };
+    for (auto [knob, id] : knobs)
+        if (auto* parameter = processor.apvts.getParameter (id))
+        {
+            knob->setTitle (parameter->getName (100));
+            // The value reads as the host shows it: the parameter's text and its unit.
+            if (parameter->getLabel().isNotEmpty())
+                knob->setTextValueSuffix (" " + parameter->getLabel());
+        }
+
+    footswitch.setTitle ("Bypass");
+
+    // In panel order, each with what it does.
+    int order = 1;
+    for (const auto& entry : controlDescriptions)
+        if (auto* control = controlFor (entry.parameterID))
+        {
+            control->setDescription (entry.text);
+            control->setExplicitFocusOrder (order++);
+            control->addKeyListener (this);
+        }
+    updateLink.setExplicitFocusOrder (order);
+    updateLink.addKeyListener (this);
+
+    inputLedMeter.setTitle ("Input level");
+    outputLedMeter.setTitle ("Output level");
+    grMeter.setTitle ("Gain reduction");
+    // The lamp repeats the footswitch's state, which a screen reader already reads.
+    bypassLed.setAccessible (false);
+
+    mouseWatcher = std::make_unique<MouseWatcher> (*this);
+    addMouseListener (mouseWatcher.get(), true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+juce::Component* OruCanvas::controlFor (const char* parameterID)
+{
+    const std::pair<const char*, juce::Component*> controls[] = {
+        { ParamIds::inGain, &inGainKnob },       { ParamIds::inputSource, &inputSourceSelector },
+        { ParamIds::compresor, &compresorKnob }, { ParamIds::compRouting, &compRoutingLever },
+        { ParamIds::outGain, &outGainKnob },     { ParamIds::hpfState, &hpfLever },
+        { ParamIds::cuerpo, &cuerpoKnob },       { ParamIds::madera, &maderaKnob },
+        { ParamIds::foco, &focoKnob },           { ParamIds::brillo, &brilloKnob },
+        { ParamIds::lpfState, &lpfLever },       { ParamIds::bypass, &footswitch },
+    };
+    for (const auto& [id, control] : controls)
+        if (juce::String (id) == parameterID)
+            return control;
+    return nullptr;
+}
+
+std::vector<juce::Component*> OruCanvas::getControlsInFocusOrder()
+{
+    std::vector<juce::Component*> controls;
+    for (const auto& entry : controlDescriptions)
+        controls.push_back (controlFor (entry.parameterID));
+    return controls;
+}
+
+bool OruCanvas::keyPressed (const juce::KeyPress&, juce::Component*)
+{
+    keyboardInUse = true;
+    updateFocusRing();
+    return false; // the control itself acts on the key
+}
+
+void OruCanvas::globalFocusChanged (juce::Component*)
+{
+    updateFocusRing();
+}
+
+void OruCanvas::updateFocusRing()
+{
+    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool ours = focused != nullptr && focused->getParentComponent() == this && focused->isVisible();
+    showFocusRingAround (keyboardInUse && ours ? focused : nullptr);
+}
+
+void OruCanvas::showFocusRingAround (juce::Component* control)
+{
+    if (control == focusRingTarget.getComponent())
+        return;
+
+    if (auto* previous = focusRingTarget.getComponent())
+        repaint (focusRingArea (*previous));
+    focusRingTarget = control;
+    if (control != nullptr)
+        repaint (focusRingArea (*control));
+}
+
+juce::Rectangle<int> OruCanvas::focusRingArea (const juce::Component& control)
+{
+    // The outer, wider stroke of paintOverChildren, and a pixel for its smoothing.
+    return control.getBounds().expanded (focusRingGap + (int) std::ceil (focusRingThickness) + 3);
+}
+
+void OruCanvas::paintOverChildren (juce::Graphics& g)
+{
+    auto* control = focusRingTarget.getComponent();
+    if (control == nullptr || showingBack || ! control->isVisible())
+        return;
+
+    const auto ring = control->getBounds().toFloat().expanded ((float) focusRingGap);
+    g.setColour (juce::Colour (focusRingColour).withAlpha (0.35f));
+    g.drawRoundedRectangle (ring.expanded (1.5f), 10.0f, focusRingThickness + 2.0f);
+    g.setColour (juce::Colour (focusRingColour));
+    g.drawRoundedRectangle (ring, 9.0f, focusRingThickness);
+}
+
 OruCanvas::~OruCanvas()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    removeMouseListener (mouseWatcher.get());
+    for (auto* control : getControlsInFocusOrder())
+        control->removeKeyListener (this);
+    updateLink.removeKeyListener (this);
     stopTimer();
 
     // The look-and-feel is a member declared before the knobs: detach it while it still exists.
@@ -227,6 +396,7 @@ void OruCanvas::setShowingBack (bool shouldShowBack)
 {
     showingBack = shouldShowBack;
     setControlsVisible (! shouldShowBack);
+    updateLink.setVisible (! shouldShowBack && updateOffered());
     repaint();
 }
 
@@ -241,6 +411,7 @@ void OruCanvas::resized()
     inputLedMeter.setBounds (PanelGeometry::inputMeter);
     outputLedMeter.setBounds (PanelGeometry::outputMeter);
     grMeter.setBounds (PanelGeometry::grMeter);
+    updateLink.setBounds (PanelGeometry::logo);
 }
 
 void OruCanvas::mouseDown (const juce::MouseEvent& e)
@@ -258,17 +429,21 @@ void OruCanvas::mouseDown (const juce::MouseEvent& e)
 
     if (updateOffered())
     {
-        const auto url = getUpdateUrl ? getUpdateUrl() : juce::String();
-
-        // The checker hands out only absolute http(s) addresses; check again at the one place
-        // where an address leaves the plug-in.
-        if (url.isNotEmpty() && VelmorandVersionChecker::isSafeDownloadUrl (url) && openInBrowser)
-            openInBrowser (url);
-
+        openUpdatePage();
         return; // the panel does not turn while an update is offered
     }
 
     setShowingBack (true);
+}
+
+void OruCanvas::openUpdatePage()
+{
+    const auto url = getUpdateUrl ? getUpdateUrl() : juce::String();
+
+    // The checker hands out only absolute http(s) addresses; check again at the one place where
+    // an address leaves the plug-in.
+    if (url.isNotEmpty() && VelmorandVersionChecker::isSafeDownloadUrl (url) && openInBrowser)
+        openInBrowser (url);
 }
 
 bool OruCanvas::updateOffered() const { return hasUpdate && hasUpdate(); }
@@ -444,6 +619,10 @@ void OruCanvas::timerCallback()
     badgePhase += badgePhaseStep;
     if (badgePhase >= badgePhaseWrap)
         badgePhase -= badgePhaseWrap;
+
+    // The update offer becomes reachable by keyboard and screen reader once it is known.
+    if (const bool offerShown = ! showingBack && updateOffered(); updateLink.isVisible() != offerShown)
+        updateLink.setVisible (offerShown);
 
     bypassLed.bypassed = rawValue (ParamIds::bypass) > 0.5f;
 

@@ -7,7 +7,9 @@
 #include "editor/OruKnobLookAndFeel.h"
 #include "editor/OruLedMeter.h"
 #include "editor/OruLeverSwitch.h"
+#include "editor/OruKnob.h"
 #include "editor/OruMirrorDragKnob.h"
+#include "editor/OruUpdateLink.h"
 #include "editor/PanelGeometry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,8 +27,16 @@ class VerantoAudioProcessor;
     A click on the printed logo turns the panel round (or, while an update is offered, opens the
     download page). A 33 ms timer feeds the lamps and animates the glow and the logo, repainting
     only what changed. Everything runs on the message thread.
+
+    Every control is titled and described for screen readers, and reachable with Tab and
+    Shift+Tab in panel order (the top row left to right, the tone row, the footswitch, and the
+    update offer when there is one); while the keyboard is in use, a ring shows which control
+    has the focus.
 */
-class OruCanvas : public juce::Component, public juce::Timer
+class OruCanvas : public juce::Component,
+                  public juce::Timer,
+                  private juce::FocusChangeListener,
+                  private juce::KeyListener
 {
 public:
     OruCanvas (VerantoAudioProcessor& processor, std::function<bool()> hasUpdate,
@@ -36,6 +46,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
+    void paintOverChildren (juce::Graphics& g) override;
 
     // Public so that tools and tests can drive the animation one tick at a time.
     void timerCallback() override;
@@ -46,6 +57,17 @@ public:
     // The seven knobs, in the order IN_GAIN, OUT_GAIN, CUERPO, MADERA, FOCO, BRILLO, COMPRESOR.
     std::array<juce::Slider*, numKnobs> getKnobs() noexcept;
     OruMirrorDragKnob& getInGainKnob() noexcept { return inGainKnob; }
+
+    // The twelve controls in keyboard order (the update offer, when shown, follows them).
+    std::vector<juce::Component*> getControlsInFocusOrder();
+    OruUpdateLink& getUpdateLink() noexcept { return updateLink; }
+
+    // The control the focus ring is drawn around, or none; set while the keyboard is in use.
+    juce::Component* getFocusRingTarget() const noexcept { return focusRingTarget.getComponent(); }
+    void showFocusRingAround (juce::Component* control);
+
+    // The ring's area around a control, in canvas coordinates.
+    static juce::Rectangle<int> focusRingArea (const juce::Component& control);
 
     // Front or back view; a click does the same (mouseDown).
     void setShowingBack (bool shouldShowBack);
@@ -93,6 +115,12 @@ public:
 
 private:
     void setUpKnobs();
+    void setUpAccessibility();
+    void openUpdatePage();
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    void updateFocusRing();
+    juce::Component* controlFor (const char* parameterID);
     void setControlsVisible (bool shouldBeVisible);
     void startGlowAtCurrentInputGain();
     float rawValue (const char* parameterID) const noexcept;
@@ -108,7 +136,7 @@ private:
     bool showingBack = false;
 
     OruMirrorDragKnob inGainKnob;
-    juce::Slider outGainKnob, cuerpoKnob, maderaKnob, focoKnob, brilloKnob, compresorKnob;
+    OruKnob outGainKnob, cuerpoKnob, maderaKnob, focoKnob, brilloKnob, compresorKnob;
 
     // Declared after the knobs, in getKnobs() order: an attachment must go before its knob.
     std::array<std::unique_ptr<juce::SliderParameterAttachment>, numKnobs> knobAttachments;
@@ -120,6 +148,13 @@ private:
     std::unique_ptr<juce::ButtonParameterAttachment> bypassAttachment;
     OruLedMeter inputLedMeter, outputLedMeter;
     OruGrMeter grMeter;
+    OruUpdateLink updateLink;
+
+    // The focus ring shows only after a key press, until the mouse is used again.
+    bool keyboardInUse = false;
+    juce::Component::SafePointer<juce::Component> focusRingTarget;
+    struct MouseWatcher;
+    std::unique_ptr<MouseWatcher> mouseWatcher;
 
     float valveLevel = 0.0f, hotLevel = 0.0f;
     float valveGlow = 0.0f, hotGlow = 0.0f;

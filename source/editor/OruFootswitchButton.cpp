@@ -2,7 +2,55 @@
 
 #include "editor/AlphaByte.h"
 
-OruFootswitchButton::OruFootswitchButton (const juce::String& name) : juce::Button (name) {}
+OruFootswitchButton::OruFootswitchButton (const juce::String& name) : juce::Button (name)
+{
+    setWantsKeyboardFocus (true);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> OruFootswitchButton::createAccessibilityHandler()
+{
+    struct State : juce::AccessibilityHandler
+    {
+        explicit State (OruFootswitchButton& b)
+            : juce::AccessibilityHandler (b, juce::AccessibilityRole::toggleButton,
+                                          juce::AccessibilityActions()
+                                              .addAction (juce::AccessibilityActionType::press, [&b] { b.triggerClick(); })
+                                              .addAction (juce::AccessibilityActionType::toggle, [&b] { b.triggerClick(); }),
+                                          Interfaces { std::make_unique<OnOff> (b) }),
+              button (b)
+        {
+        }
+
+        juce::AccessibleState getCurrentState() const override
+        {
+            const auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
+            return button.getToggleState() ? state.withChecked() : state;
+        }
+
+        struct OnOff : juce::AccessibilityTextValueInterface
+        {
+            explicit OnOff (const juce::Button& b) : button (b) {}
+            bool isReadOnly() const override { return true; }
+            juce::String getCurrentValueAsString() const override { return button.getToggleState() ? "On" : "Off"; }
+            void setValueAsString (const juce::String&) override {}
+            const juce::Button& button;
+        };
+
+        const juce::Button& button;
+    };
+
+    return std::make_unique<State> (*this);
+}
+
+bool OruFootswitchButton::keyPressed (const juce::KeyPress& key)
+{
+    if (isEnabled() && (key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::spaceKey)))
+    {
+        triggerClick();
+        return true;
+    }
+    return false;
+}
 
 void OruFootswitchButton::paintButton (juce::Graphics& g, bool, bool shouldDrawButtonAsDown)
 {

@@ -4,13 +4,16 @@
 
 // The round footswitch of the panel. The canvas turns on clicking-toggles-state and
 // binds it to BYPASS with a ButtonParameterAttachment. It looks pressed only while held; its
-// toggle state is shown by the bypass lamp, not by the drawing.
+// toggle state is shown by the bypass lamp, not by the drawing. Return or Space toggles it like a
+// click; for screen readers it is a toggle button reading "On" or "Off".
 class OruFootswitchButton : public juce::Button
 {
 public:
     explicit OruFootswitchButton (const juce::String& name);
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     void drawPlate (juce::Graphics& g) const;

@@ -15,6 +15,12 @@ OruGrMeter::OruGrMeter()
 {
 }
 
+juce::String OruGrMeter::getReadingText() const
+{
+    const int reductionDb = juce::roundToInt (gainReductionDb);
+    return reductionDb < 0 ? juce::String (reductionDb) + " dB" : juce::String ("none");
+}
+
 bool OruGrMeter::isLit (size_t led) const noexcept
 {
     return gainReductionDb <= reductionThresholdsDb[led];

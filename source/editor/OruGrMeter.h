@@ -10,6 +10,8 @@ public:
 
     float gainReductionDb = 0.0f; // dB, 0 or negative
 
+    juce::String getReadingText() const override;
+
 private:
     bool isLit (size_t led) const noexcept override;
 

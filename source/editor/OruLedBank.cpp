@@ -28,3 +28,19 @@ void OruLedBank::paint (juce::Graphics& g)
     for (size_t led = 0; led < ledLevels.size(); ++led)
         drawLed (g, firstCentre + step * (float) led, diameter, colours[led], ledLevels[led]);
 }
+
+std::unique_ptr<juce::AccessibilityHandler> OruLedBank::createAccessibilityHandler()
+{
+    struct Reading : juce::AccessibilityTextValueInterface
+    {
+        explicit Reading (const OruLedBank& owner) : meter (owner) {}
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return meter.getReadingText(); }
+        void setValueAsString (const juce::String&) override {}
+        const OruLedBank& meter;
+    };
+
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::progressBar,
+                                                         juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<Reading> (*this) });
+}

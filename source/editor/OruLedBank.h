@@ -9,11 +9,16 @@
 #include <vector>
 
 // A meter made of a row or column of LEDs. The canvas timer sets the reading, calls updateLeds and
-// repaints when it returns true. LEDs light at once and fade out over 90 ms of elapsed time.
+// repaints when it returns true. LEDs light at once and fade out over 90 ms of elapsed time. For
+// a screen reader it is a read-only progress bar whose value is the reading in words.
 class OruLedBank : public juce::Component
 {
 public:
     void paint (juce::Graphics& g) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    // The reading as a screen reader says it ("-12 dB", "-1 dB, clip", "silent").
+    virtual juce::String getReadingText() const = 0;
 
     // One ballistics step; returns true if any LED's brightness changed.
     bool updateLeds();

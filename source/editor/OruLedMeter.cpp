@@ -19,6 +19,13 @@ OruLedMeter::OruLedMeter()
 {
 }
 
+juce::String OruLedMeter::getReadingText() const
+{
+    constexpr float silentBelowDb = -99.0f;
+    const auto level = levelDb > silentBelowDb ? juce::String (juce::roundToInt (levelDb)) + " dB" : juce::String ("silent");
+    return clip ? level + ", clip" : level;
+}
+
 bool OruLedMeter::isLit (size_t led) const noexcept
 {
     if (led == clipLed)

@@ -12,6 +12,8 @@ public:
     float levelDb = -100.0f; // as published by the processor
     bool clip = false;       // as published by the processor
 
+    juce::String getReadingText() const override;
+
 private:
     bool isLit (size_t led) const noexcept override;
 

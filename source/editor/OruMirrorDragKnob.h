@@ -1,13 +1,15 @@
 #pragma once
 
+#include "editor/OruKnob.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The input-gain knob: an ordinary slider, plus the mirror drag. A vertical drag with
+// The input-gain knob: an ordinary panel knob, plus the mirror drag. A vertical drag with
 // the right button, or the left button with Ctrl, moves the primary parameter (IN_GAIN) with the
 // pointer and the mirrored one (OUT_GAIN) against it, by the same normalised amount, from their
 // values at the press. The host sees one change gesture per parameter per mirror drag.
-class OruMirrorDragKnob : public juce::Slider
+class OruMirrorDragKnob : public OruKnob
 {
 public:
     OruMirrorDragKnob() = default;

@@ -1,5 +1,7 @@
 #include "editor/OruPositionSwitch.h"
 
+#include "editor/OruKeyboardStep.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,11 +17,14 @@ juce::RangedAudioParameter& lookUp (juce::AudioProcessorValueTreeState& apvts, c
 
 OruPositionSwitch::OruPositionSwitch (juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterID,
                                       std::vector<int> choices, Axis travelAxis)
-    : choiceAtPosition (std::move (choices)),
+    : parameter (lookUp (apvts, parameterID)),
+      choiceAtPosition (std::move (choices)),
       axis (travelAxis),
-      attachment (lookUp (apvts, parameterID), [this] (float newChoice) { valueChanged (newChoice); }, nullptr)
+      attachment (parameter, [this] (float newChoice) { valueChanged (newChoice); }, nullptr)
 {
     jassert (choiceAtPosition.size() >= 2);
+    setWantsKeyboardFocus (true);
+    setTitle (parameter.getName (100));
     attachment.sendInitialUpdate();
 }
 
@@ -27,8 +32,33 @@ void OruPositionSwitch::valueChanged (float newChoice)
 {
     const int choice = juce::jlimit (0, getNumPositions() - 1, (int) std::lround (newChoice));
     const auto shown = std::find (choiceAtPosition.begin(), choiceAtPosition.end(), choice);
-    position = shown != choiceAtPosition.end() ? (int) std::distance (choiceAtPosition.begin(), shown) : 0;
+    const int newPosition = shown != choiceAtPosition.end() ? (int) std::distance (choiceAtPosition.begin(), shown) : 0;
+    const bool moved = newPosition != position;
+    position = newPosition;
     repaint();
+
+    if (auto* handler = moved ? getAccessibilityHandler() : nullptr)
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+juce::String OruPositionSwitch::getTextForChoice (int choice) const
+{
+    return parameter.getText (parameter.convertTo0to1 ((float) choice), 100);
+}
+
+juce::PopupMenu OruPositionSwitch::makeChoiceMenu() const
+{
+    juce::PopupMenu menu;
+    for (int choice = 0; choice < getNumPositions(); ++choice)
+        menu.addItem (choice + 1, getTextForChoice (choice), true, choice == getChoice());
+    return menu;
+}
+
+void OruPositionSwitch::chooseAsGesture (int choice)
+{
+    const auto shown = std::find (choiceAtPosition.begin(), choiceAtPosition.end(), choice);
+    if (shown != choiceAtPosition.end())
+        moveToAsGesture ((int) std::distance (choiceAtPosition.begin(), shown));
 }
 
 int OruPositionSwitch::positionUnder (juce::Point<int> point) const
@@ -53,6 +83,70 @@ int OruPositionSwitch::positionAfterClick() noexcept
 void OruPositionSwitch::moveTo (int newPosition)
 {
     attachment.setValueAsPartOfGesture ((float) choiceAtPosition[(size_t) newPosition]);
+}
+
+void OruPositionSwitch::moveToAsGesture (int newPosition)
+{
+    attachment.beginGesture();
+    moveTo (juce::jlimit (0, getNumPositions() - 1, newPosition));
+    attachment.endGesture();
+}
+
+bool OruPositionSwitch::keyPressed (const juce::KeyPress& key)
+{
+    // The first position is at the top or the left: Up moves towards it.
+    const auto step = OruKeyboardStep::forKey (key, false);
+    switch (step.kind)
+    {
+        case OruKeyboardStep::Kind::move:    moveToAsGesture (position + step.steps); return true;
+        case OruKeyboardStep::Kind::toStart: moveToAsGesture (0); return true;
+        case OruKeyboardStep::Kind::toEnd:   moveToAsGesture (getNumPositions() - 1); return true;
+        case OruKeyboardStep::Kind::activate: moveToAsGesture (positionAfterClick()); return true;
+        case OruKeyboardStep::Kind::toDefault:
+        case OruKeyboardStep::Kind::none:    break;
+    }
+    return false;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> OruPositionSwitch::createAccessibilityHandler()
+{
+    // The choice by its name, or by its number.
+    struct ChoiceValue : juce::AccessibilityTextValueInterface
+    {
+        explicit ChoiceValue (OruPositionSwitch& owner) : control (owner) {}
+
+        bool isReadOnly() const override { return false; }
+        juce::String getCurrentValueAsString() const override { return control.getChoiceText(); }
+
+        void setValueAsString (const juce::String& text) override
+        {
+            for (int choice = 0; choice < control.getNumPositions(); ++choice)
+                if (text.trim().equalsIgnoreCase (control.getTextForChoice (choice)))
+                    return control.chooseAsGesture (choice);
+
+            if (text.trim().containsOnly ("0123456789") && text.trim().isNotEmpty())
+                control.chooseAsGesture (text.getIntValue());
+        }
+
+        OruPositionSwitch& control;
+    };
+
+    auto showMenu = [this]
+    {
+        makeChoiceMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                                        [safe = juce::Component::SafePointer<OruPositionSwitch> (this)] (int item)
+                                        {
+                                            if (safe != nullptr && item > 0)
+                                                safe->chooseAsGesture (item - 1);
+                                        });
+    };
+
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::comboBox,
+        juce::AccessibilityActions()
+            .addAction (juce::AccessibilityActionType::press, [this] { moveToAsGesture (positionAfterClick()); })
+            .addAction (juce::AccessibilityActionType::showMenu, std::move (showMenu)),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<ChoiceValue> (*this) });
 }
 
 void OruPositionSwitch::mouseDown (const juce::MouseEvent&)

@@ -9,6 +9,12 @@
 // bouncing at the ends; a drag picks the zone under the pointer (equal parts of travelArea() along
 // the switch's axis, clamped beyond the ends). Each press is one host gesture. The display follows
 // the parameter: a change, the panel's own included, arrives through the attachment's callback.
+//
+// From the keyboard (OruKeyboardStep): the arrows move one position towards the left or top, or
+// the right or bottom; Home and End go to the ends; Return and Space step as a click does. For a
+// screen reader it is a combo box titled by its parameter: its value is the choice's name, which
+// a client can also set by name or number; "press" steps as a click and "show menu" offers the
+// choices in a menu. Every change is one host gesture.
 class OruPositionSwitch : public juce::Component
 {
 public:
@@ -21,11 +27,24 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     // 0 is the first position: the left or the top.
     int getPosition() const noexcept { return position; }
     int getNumPositions() const noexcept { return (int) choiceAtPosition.size(); }
     int getChoice() const noexcept { return choiceAtPosition[(size_t) position]; }
+
+    // The parameter's text for a choice ("80 Hz (18 dB/oct)", "LINE 1", "Post"), and for the current one.
+    juce::String getTextForChoice (int choice) const;
+    juce::String getChoiceText() const { return getTextForChoice (getChoice()); }
+
+    // Moves to the position showing this choice, as one host gesture (choices out of range are
+    // ignored).
+    void chooseAsGesture (int choice);
+
+    // The choices as a menu, the current one ticked; the menu's item ids are the choices + 1.
+    juce::PopupMenu makeChoiceMenu() const;
 
 protected:
     // choiceAtPosition: the parameter's choice index shown at each position, first to last.
@@ -42,7 +61,9 @@ private:
     int positionUnder (juce::Point<int> point) const;
     int positionAfterClick() noexcept;
     void moveTo (int newPosition);
+    void moveToAsGesture (int newPosition);
 
+    juce::RangedAudioParameter& parameter;
     const std::vector<int> choiceAtPosition;
     const Axis axis;
     juce::ParameterAttachment attachment;

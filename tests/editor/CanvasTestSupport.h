@@ -69,6 +69,8 @@ enum ChildIndex
 {
     inGainIndex, outGainIndex, cuerpoIndex, maderaIndex, focoIndex, brilloIndex, compresorIndex,
     inputSourceIndex, hpfIndex, compRoutingIndex, lpfIndex, footswitchIndex, bypassLedIndex,
-    inputMeterIndex, outputMeterIndex, grMeterIndex, numChildren
+    inputMeterIndex, outputMeterIndex, grMeterIndex,
+    updateLinkIndex, // shown only while an update is offered
+    numChildren
 };
 } // namespace editor_test

@@ -105,16 +105,17 @@ TEST (Canvas, ChildrenInOrderWithTheirBoundsAndKnobSetup)
     namespace G = PanelGeometry;
     struct Row { juce::Rectangle<int> bounds; bool buffered; const std::type_info& type; };
     const Row rows[numChildren] = {
-        { G::knobBounds (0), true, typeid (OruMirrorDragKnob) },     { G::knobBounds (1), true, typeid (juce::Slider) },
-        { G::knobBounds (2), true, typeid (juce::Slider) },          { G::knobBounds (3), true, typeid (juce::Slider) },
-        { G::knobBounds (4), true, typeid (juce::Slider) },          { G::knobBounds (5), true, typeid (juce::Slider) },
-        { G::knobBounds (6), true, typeid (juce::Slider) },
+        { G::knobBounds (0), true, typeid (OruMirrorDragKnob) },     { G::knobBounds (1), true, typeid (OruKnob) },
+        { G::knobBounds (2), true, typeid (OruKnob) },               { G::knobBounds (3), true, typeid (OruKnob) },
+        { G::knobBounds (4), true, typeid (OruKnob) },               { G::knobBounds (5), true, typeid (OruKnob) },
+        { G::knobBounds (6), true, typeid (OruKnob) },
         { G::inputSourceSelector, false, typeid (OruInputSourceSwitch) },
         { G::hpfLever, true, typeid (OruLeverSwitch) },              { G::compRoutingLever, true, typeid (OruLeverSwitch) },
         { G::lpfLever, true, typeid (OruLeverSwitch) },              { G::footswitch, true, typeid (OruFootswitchButton) },
         { G::bypassLed, false, typeid (OruBypassLed) },
         { G::inputMeter, false, typeid (OruLedMeter) },              { G::outputMeter, false, typeid (OruLedMeter) },
         { G::grMeter, false, typeid (OruGrMeter) },
+        { G::logo, false, typeid (OruUpdateLink) },
     };
     for (int i = 0; i < numChildren; ++i)
     {
@@ -122,7 +123,7 @@ TEST (Canvas, ChildrenInOrderWithTheirBoundsAndKnobSetup)
         EXPECT_EQ (child->getBounds(), rows[i].bounds) << "child " << i;
         EXPECT_EQ (child->getCachedComponentImage() != nullptr, rows[i].buffered) << "child " << i;
         EXPECT_TRUE (typeid (*child) == rows[i].type) << "child " << i << " is a " << typeid (*child).name();
-        EXPECT_TRUE (child->isVisible()) << "child " << i;
+        EXPECT_EQ (child->isVisible(), i != updateLinkIndex) << "child " << i;
         auto* tooltipClient = dynamic_cast<juce::TooltipClient*> (child);
         const bool hasTooltip = tooltipClient != nullptr && tooltipClient->getTooltip().isNotEmpty();
         EXPECT_EQ (hasTooltip, i < OruCanvas::numKnobs) << "only the knobs carry tooltips; child " << i;
@@ -234,7 +235,7 @@ TEST (Canvas, LogoClickTurnsThePanelOrOffersTheUpdate)
         click (*f.canvas, row.at);
 
         EXPECT_EQ (f.canvas->isShowingBack(), row.turns) << row.what;
-        for (int i = 0; i < numChildren; ++i)
+        for (int i = 0; i < updateLinkIndex; ++i)
             EXPECT_EQ (f.canvas->getChildComponent (i)->isVisible(), ! row.turns) << row.what << ", child " << i;
         EXPECT_EQ (f.opened, row.opens ? std::vector<juce::String> { url } : std::vector<juce::String> {}) << row.what;
     }
@@ -254,8 +255,9 @@ TEST (Canvas, AnyClickOnTheBackReturnsToTheFront)
         click (*f.canvas, at);
 
         EXPECT_FALSE (f.canvas->isShowingBack());
-        for (int i = 0; i < numChildren; ++i)
+        for (int i = 0; i < updateLinkIndex; ++i)
             EXPECT_TRUE (f.canvas->getChildComponent (i)->isVisible()) << "child " << i;
+        EXPECT_TRUE (f.canvas->getUpdateLink().isVisible()) << "the offer, now that the front shows again";
         EXPECT_TRUE (f.opened.empty());
     }
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -254,6 +255,62 @@ TEST (HostEditor, HostileUpdateAddressStartsOnlyTheOpenerWhenTheLogoIsClicked)
     ASSERT_EQ (calls.size(), 1u);
     EXPECT_EQ (calls[0], (veranto::test::StandInOpeners::Call { opener.getFullPathName(), address }));
     EXPECT_FALSE (shellMarker.exists());
+}
+
+// The keyboard alone, through the VST3 in a real window: a click on the wood gives the window the
+// focus, then every one of the twelve parameters is reached with Tab in panel order and changed
+// by a key (the arrow, or Space on the footswitch), as the host sees it.
+TEST (HostEditor, EveryParameterCanBeReachedAndChangedWithTheKeyboard)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display: run under tools/xvfb-run-with-wm.sh";
+
+    ScopedTemporaryHome home;
+    juce::String error;
+    auto plugin = PluginHost::load (bundle, 48000.0, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    OpenEditor window (*plugin);
+    ASSERT_NE (window.editor, nullptr);
+    window.resize (800, 600); // the panel at two thirds
+
+    const juce::Point<int> plainWood { 600, 150 }; // panel units, away from every control
+    ASSERT_TRUE (clickOnScreen (window.editor->getScreenPosition() + plainWood * 2 / 3)) << "no XTEST on this display";
+    PluginHost::pumpMessages (200);
+
+    // Panel order: the top row left to right, the tone row, the footswitch.
+    const char* order[] = { "In Gain", "Input Source", "Compresor", "Comp Routing", "Out Gain", "HPF",
+                            "Cuerpo", "Madera", "Foco", "Brillo", "LPF", "Bypass" };
+    auto valueOf = [&] (const juce::String& name)
+    {
+        for (auto* p : plugin->getParameters())
+            if (p->getName (100) == name && p != plugin->getBypassParameter())
+                return p->getValue();
+        ADD_FAILURE() << "no parameter " << name;
+        return -1.0f;
+    };
+
+    for (size_t i = 0; i < std::size (order); ++i)
+    {
+        SCOPED_TRACE (order[i]);
+        if (i > 0)
+            ASSERT_TRUE (screen::typeKey (screen::Key::tab));
+        PluginHost::pumpMessages (100);
+
+        std::vector<float> before;
+        for (auto* name : order)
+            before.push_back (valueOf (name));
+        ASSERT_TRUE (screen::typeKey (juce::String (order[i]) == "Bypass" ? screen::Key::space : screen::Key::up));
+        PluginHost::pumpMessages (200);
+
+        // That parameter moved, and nothing else.
+        for (size_t other = 0; other < std::size (order); ++other)
+        {
+            if (other == i)
+                EXPECT_NE (valueOf (order[other]), before[other]) << "the key did not reach it";
+            else
+                EXPECT_EQ (valueOf (order[other]), before[other]) << order[other] << " moved too";
+        }
+    }
 }
 
 #endif // JUCE_LINUX || JUCE_BSD

@@ -10,4 +10,14 @@ bool movePointerTo (int x, int y);
 
 /** Presses or releases the left button where the pointer is. */
 bool setLeftButton (bool down);
+
+/** Keys as typed on a keyboard, to the window with the input focus. */
+enum class Key
+{
+    tab,
+    shiftTab,
+    up,
+    space
+};
+bool typeKey (Key key);
 } // namespace screen

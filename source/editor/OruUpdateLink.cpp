@@ -1,0 +1,32 @@
+#include "editor/OruUpdateLink.h"
+
+OruUpdateLink::OruUpdateLink()
+{
+    setInterceptsMouseClicks (false, false);
+    setWantsKeyboardFocus (true);
+    setTitle ("Download the update");
+    setDescription ("A newer version of ORU Veranto is available: opens its download page in the browser.");
+}
+
+void OruUpdateLink::press()
+{
+    if (onPress)
+        onPress();
+}
+
+bool OruUpdateLink::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::spaceKey))
+    {
+        press();
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> OruUpdateLink::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { press(); }));
+}

@@ -1,0 +1,361 @@
+// The panel for screen readers and the keyboard: every control titled, described and readable
+// with its unit through the framework's accessibility handlers, operable through them and
+// through keys, each change one host gesture; the meters read-only; the focus order of the panel
+// and the focus ring. The framework hands out accessibility handlers and keyboard focus only to
+// components in a window: the canvas is put on a (virtual) display, so these tests run under
+// tools/xvfb-run-with-wm.sh.
+#include "editor/CanvasTestSupport.h"
+#include "processor/ParameterIds.h"
+#include "update/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace editor_test;
+
+namespace
+{
+struct ControlCase
+{
+    const char* parameterID;
+    const char* title;
+    juce::AccessibilityRole role;
+    float value;           // set from the host, in the parameter's unit
+    const char* valueText; // what a screen reader reads then
+};
+
+// In keyboard order: the top row left to right, the tone row, the footswitch.
+const ControlCase controlCases[] = {
+    { ParamIds::inGain, "In Gain", juce::AccessibilityRole::slider, -3.5f, "-3.5 dB" },
+    { ParamIds::inputSource, "Input Source", juce::AccessibilityRole::comboBox, 1.0f, "LINE 1" },
+    { ParamIds::compresor, "Compresor", juce::AccessibilityRole::slider, 0.42f, "0.420" },
+    { ParamIds::compRouting, "Comp Routing", juce::AccessibilityRole::comboBox, 0.0f, "Pre" },
+    { ParamIds::outGain, "Out Gain", juce::AccessibilityRole::slider, 6.0f, "6.0 dB" },
+    { ParamIds::hpfState, "HPF", juce::AccessibilityRole::comboBox, 1.0f, "80 Hz (18 dB/oct)" },
+    { ParamIds::cuerpo, "Cuerpo", juce::AccessibilityRole::slider, 12.0f, "12.0 dB" },
+    { ParamIds::madera, "Madera", juce::AccessibilityRole::slider, -12.0f, "-12.0 dB" },
+    { ParamIds::foco, "Foco", juce::AccessibilityRole::slider, 0.0f, "0.0 dB" },
+    { ParamIds::brillo, "Brillo", juce::AccessibilityRole::slider, 15.0f, "15.0 dB" },
+    { ParamIds::lpfState, "LPF", juce::AccessibilityRole::comboBox, 0.0f, "8 kHz (12 dB/oct)" },
+    { ParamIds::bypass, "Bypass", juce::AccessibilityRole::toggleButton, 1.0f, "" },
+};
+
+juce::RangedAudioParameter& parameter (CanvasFixture& f, const char* id) { return *f.processor.apvts.getParameter (id); }
+
+float valueOf (CanvasFixture& f, const char* id) { return f.processor.apvts.getRawParameterValue (id)->load(); }
+
+juce::Component& control (CanvasFixture& f, const char* id)
+{
+    const auto controls = f.canvas->getControlsInFocusOrder();
+    for (size_t i = 0; i < std::size (controlCases); ++i)
+        if (juce::String (controlCases[i].parameterID) == id)
+            return *controls[i];
+    throw std::runtime_error ("no control for " + std::string (id));
+}
+
+juce::AccessibilityHandler& handler (juce::Component& c)
+{
+    auto* h = c.getAccessibilityHandler();
+    if (h == nullptr)
+        throw std::runtime_error ("no accessibility handler");
+    return *h;
+}
+
+juce::KeyPress key (int code, juce::ModifierKeys mods = {}) { return juce::KeyPress (code, mods, 0); }
+
+// The canvas in a window of its own.
+struct OnScreen : CanvasFixture
+{
+    OnScreen()
+    {
+        canvas->addToDesktop (0);
+        canvas->setVisible (true);
+        veranto::test::pumpMessages (50);
+    }
+
+    // A key as the window receives it: to the focused control, through the panel's key listener,
+    // then, unused, to the framework's focus traversal.
+    void press (const juce::KeyPress& k)
+    {
+        canvas->getPeer()->handleKeyPress (k);
+        veranto::test::pumpMessages (10);
+    }
+};
+
+bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
+
+#define REQUIRE_DISPLAY()                                                                          \
+    if (! haveDisplay())                                                                           \
+    GTEST_SKIP() << "needs an X display: run under tools/xvfb-run-with-wm.sh"
+} // namespace
+
+TEST (Accessibility, EveryControlHasTitleDescriptionRoleAndValueWithUnit)
+{
+    REQUIRE_DISPLAY();
+    OnScreen f;
+    const auto controls = f.canvas->getControlsInFocusOrder();
+    ASSERT_EQ (controls.size(), std::size (controlCases));
+
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        const auto& c = controlCases[i];
+        SCOPED_TRACE (c.parameterID);
+        f.setParameter (c.parameterID, c.value);
+        auto& h = handler (*controls[i]);
+
+        EXPECT_EQ (h.getTitle(), c.title);
+        EXPECT_EQ (h.getRole(), c.role);
+        EXPECT_TRUE (h.getDescription().isNotEmpty());
+        EXPECT_TRUE (controls[i]->getWantsKeyboardFocus());
+
+        if (c.role == juce::AccessibilityRole::toggleButton)
+            EXPECT_TRUE (h.getCurrentState().isChecked());
+        else
+        {
+            ASSERT_NE (h.getValueInterface(), nullptr);
+            EXPECT_FALSE (h.getValueInterface()->isReadOnly());
+            EXPECT_EQ (h.getValueInterface()->getCurrentValueAsString(), c.valueText);
+        }
+    }
+}
+
+TEST (Accessibility, OperationsChangeTheRightParameterByOneGestureEach)
+{
+    REQUIRE_DISPLAY();
+    OnScreen f;
+    struct Operation
+    {
+        const char* what;
+        const char* parameterID;
+        std::function<void (juce::AccessibilityHandler&)> operate;
+        float expected;
+    };
+    const Operation operations[] = {
+        { "knob set", ParamIds::cuerpo, [] (auto& h) { h.getValueInterface()->setValue (4.2); }, 4.2f },
+        { "knob set by text", ParamIds::outGain, [] (auto& h) { h.getValueInterface()->setValueAsString ("-7.5"); }, -7.5f },
+        { "compressor set", ParamIds::compresor, [] (auto& h) { h.getValueInterface()->setValue (0.25); }, 0.25f },
+        { "selector by name", ParamIds::inputSource, [] (auto& h) { h.getValueInterface()->setValueAsString ("line 2"); }, 2.0f },
+        { "lever by number", ParamIds::hpfState, [] (auto& h) { h.getValueInterface()->setValueAsString ("0"); }, 0.0f },
+        { "lever pressed: one step from the bottom", ParamIds::lpfState,
+          [] (auto& h) { h.getActions().invoke (juce::AccessibilityActionType::press); }, 1.0f },
+        { "routing pressed", ParamIds::compRouting,
+          [] (auto& h) { h.getActions().invoke (juce::AccessibilityActionType::press); }, 0.0f },
+        { "footswitch toggled", ParamIds::bypass,
+          [] (auto& h) { h.getActions().invoke (juce::AccessibilityActionType::toggle); }, 1.0f },
+    };
+
+    for (const auto& op : operations)
+    {
+        SCOPED_TRACE (op.what);
+        GestureCounter gestures (parameter (f, op.parameterID));
+        op.operate (handler (control (f, op.parameterID)));
+        veranto::test::pumpMessages (10);
+        EXPECT_NEAR (valueOf (f, op.parameterID), op.expected, 1.0e-5f);
+        EXPECT_EQ (gestures.begins, 1);
+        EXPECT_EQ (gestures.ends, 1);
+    }
+
+    // A name that is no choice changes nothing.
+    GestureCounter untouched (parameter (f, ParamIds::inputSource));
+    handler (control (f, ParamIds::inputSource)).getValueInterface()->setValueAsString ("LINE 9");
+    EXPECT_EQ (valueOf (f, ParamIds::inputSource), 2.0f);
+    EXPECT_EQ (untouched.begins, 0);
+}
+
+TEST (Accessibility, KeysChangeTheFocusedControlByStepsWithOneGestureEach)
+{
+    REQUIRE_DISPLAY();
+    const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
+    struct KeyCase
+    {
+        const char* what;
+        const char* parameterID;
+        float start;
+        juce::KeyPress keyPress;
+        float expected;
+    };
+    const KeyCase cases[] = {
+        { "up: one step", ParamIds::cuerpo, 2.0f, key (juce::KeyPress::upKey), 2.1f },
+        { "left: one step down", ParamIds::cuerpo, 2.0f, key (juce::KeyPress::leftKey), 1.9f },
+        { "shift+up: ten steps", ParamIds::inGain, 0.0f, key (juce::KeyPress::upKey, shift), 1.0f },
+        { "page down: ten steps", ParamIds::brillo, 0.0f, key (juce::KeyPress::pageDownKey), -1.0f },
+        { "home: the minimum", ParamIds::foco, 3.0f, key (juce::KeyPress::homeKey), -12.0f },
+        { "end: the maximum", ParamIds::outGain, 3.0f, key (juce::KeyPress::endKey), 24.0f },
+        { "delete: the default", ParamIds::madera, 5.0f, key (juce::KeyPress::deleteKey), 0.0f },
+        { "backspace: the default", ParamIds::compresor, 0.5f, key (juce::KeyPress::backspaceKey), 0.0f },
+        { "compressor's step", ParamIds::compresor, 0.5f, key (juce::KeyPress::rightKey), 0.501f },
+        { "up at the top end stays", ParamIds::cuerpo, 12.0f, key (juce::KeyPress::upKey), 12.0f },
+        // Switches move by position: up or left towards the top or left end.
+        { "lever up", ParamIds::hpfState, 2.0f, key (juce::KeyPress::upKey), 1.0f },
+        { "lever down at the bottom stays", ParamIds::hpfState, 2.0f, key (juce::KeyPress::downKey), 2.0f },
+        { "lever home", ParamIds::lpfState, 2.0f, key (juce::KeyPress::homeKey), 0.0f },
+        { "lever return: a click's step", ParamIds::lpfState, 2.0f, key (juce::KeyPress::returnKey), 1.0f },
+        { "routing left", ParamIds::compRouting, 1.0f, key (juce::KeyPress::leftKey), 0.0f },
+        { "selector right of MIC is LINE 2", ParamIds::inputSource, 0.0f, key (juce::KeyPress::rightKey), 2.0f },
+        { "selector left of MIC is LINE 1", ParamIds::inputSource, 0.0f, key (juce::KeyPress::leftKey), 1.0f },
+        { "selector end", ParamIds::inputSource, 1.0f, key (juce::KeyPress::endKey), 2.0f },
+        { "footswitch space", ParamIds::bypass, 0.0f, key (juce::KeyPress::spaceKey), 1.0f },
+        { "footswitch return", ParamIds::bypass, 1.0f, key (juce::KeyPress::returnKey), 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OnScreen f;
+        f.setParameter (c.parameterID, c.start);
+        GestureCounter gestures (parameter (f, c.parameterID));
+        EXPECT_TRUE (control (f, c.parameterID).keyPressed (c.keyPress));
+        veranto::test::pumpMessages (10); // the footswitch clicks asynchronously, as for a mouse
+        EXPECT_NEAR (valueOf (f, c.parameterID), c.expected, 1.0e-5f);
+        EXPECT_EQ (gestures.begins, 1);
+        EXPECT_EQ (gestures.ends, 1);
+    }
+
+    // Keys the panel does not use go to the host.
+    OnScreen f;
+    for (auto* c : f.canvas->getControlsInFocusOrder())
+        EXPECT_FALSE (c->keyPressed (key ('a')));
+}
+
+TEST (Accessibility, FocusMovesThroughTheControlsInPanelOrder)
+{
+    REQUIRE_DISPLAY();
+    OnScreen f;
+    auto expected = f.canvas->getControlsInFocusOrder();
+    const auto traversal = [&] { return juce::KeyboardFocusTraverser().getAllComponents (f.canvas.get()); };
+    EXPECT_EQ (traversal(), expected);
+    EXPECT_EQ (juce::KeyboardFocusTraverser().getDefaultComponent (f.canvas.get()), expected.front());
+
+    // The update offer joins at the end once it is known, and is pressed like a button.
+    f.updateOffered = true;
+    f.updateUrl = "https://velmorand.com/descargas/oru";
+    f.tick();
+    expected.push_back (&f.canvas->getUpdateLink());
+    EXPECT_EQ (traversal(), expected);
+    auto& link = handler (f.canvas->getUpdateLink());
+    EXPECT_EQ (link.getRole(), juce::AccessibilityRole::button);
+    EXPECT_EQ (link.getTitle(), "Download the update");
+    link.getActions().invoke (juce::AccessibilityActionType::press);
+    veranto::test::pumpMessages (10);
+    EXPECT_TRUE (f.canvas->getUpdateLink().keyPressed (key (juce::KeyPress::returnKey)));
+    EXPECT_EQ (f.opened, (std::vector<juce::String> (2, f.updateUrl)));
+}
+
+TEST (Accessibility, MetersAreReadOnlyReadingsAndTheLampIsIgnored)
+{
+    REQUIRE_DISPLAY();
+    OnScreen f;
+    struct Reading
+    {
+        OruCanvas::MeterValues meters;
+        const char* input;
+        const char* output;
+        const char* reduction;
+    };
+    const Reading readings[] = {
+        { { -100.0f, false, -100.0f, false, 0.0f }, "silent", "silent", "none" },
+        { { -12.3f, false, -8.6f, false, -6.6f }, "-12 dB", "-9 dB", "-7 dB" },
+        { { -0.4f, true, 1.0f, true, -0.2f }, "0 dB, clip", "1 dB, clip", "none" },
+    };
+
+    // The meters are the canvas's children that read as progress bars: input, output, reduction.
+    std::map<juce::String, juce::AccessibilityHandler*> meters;
+    for (auto* child : f.canvas->getChildren())
+        if (auto* h = child->getAccessibilityHandler(); h != nullptr && h->getRole() == juce::AccessibilityRole::progressBar)
+            meters[h->getTitle()] = h;
+    ASSERT_EQ (meters.size(), 3u);
+
+    for (const auto& r : readings)
+    {
+        f.meters = r.meters;
+        f.tick();
+        EXPECT_EQ (meters["Input level"]->getValueInterface()->getCurrentValueAsString(), r.input);
+        EXPECT_EQ (meters["Output level"]->getValueInterface()->getCurrentValueAsString(), r.output);
+        EXPECT_EQ (meters["Gain reduction"]->getValueInterface()->getCurrentValueAsString(), r.reduction);
+    }
+    // Read-only: a client's attempt to set a reading changes nothing.
+    const std::map<juce::String, juce::String> last { { "Input level", readings[2].input },
+                                                      { "Output level", readings[2].output },
+                                                      { "Gain reduction", readings[2].reduction } };
+    for (auto& [title, h] : meters)
+    {
+        EXPECT_TRUE (h->getValueInterface()->isReadOnly()) << title;
+        h->getValueInterface()->setValueAsString ("-3 dB");
+        EXPECT_EQ (h->getValueInterface()->getCurrentValueAsString(), last.at (title)) << title;
+    }
+
+    // The bypass lamp repeats the footswitch's state: nothing for a screen reader.
+    int ignored = 0;
+    for (auto* child : f.canvas->getChildren())
+        if (! child->isAccessible())
+            ++ignored;
+    EXPECT_EQ (ignored, 1);
+}
+
+TEST (Accessibility, FocusRingIsDrawnOnlyAroundTheFocusedControl)
+{
+    REQUIRE_DISPLAY();
+    OnScreen f;
+    const auto atRest = render (*f.canvas);
+    auto& lever = control (f, ParamIds::hpfState);
+
+    f.canvas->showFocusRingAround (&lever);
+    const auto withRing = render (*f.canvas);
+    const auto ringArea = OruCanvas::focusRingArea (lever);
+
+    int changedInside = 0, changedOutside = 0;
+    for (int y = 0; y < atRest.getHeight(); y += 2)
+        for (int x = 0; x < atRest.getWidth(); x += 2)
+            if (atRest.getPixelAt (x, y) != withRing.getPixelAt (x, y))
+                ++(ringArea.contains (x, y) ? changedInside : changedOutside);
+    EXPECT_GT (changedInside, 50);
+    EXPECT_EQ (changedOutside, 0);
+
+    // The ring is the panel's amber.
+    const auto edge = lever.getBounds().expanded (6).getCentreX();
+    EXPECT_TRUE (near (withRing.getPixelAt (edge, lever.getBounds().expanded (6).getY()), juce::Colour (0xffffb347), 40));
+
+    f.canvas->showFocusRingAround (nullptr);
+    EXPECT_EQ (render (*f.canvas).getPixelAt (edge, lever.getBounds().expanded (6).getY()),
+               atRest.getPixelAt (edge, lever.getBounds().expanded (6).getY()));
+}
+
+// The keyboard as a user has it: keys arrive at the window. Tab and Shift+Tab walk the controls in
+// panel order, the arrows change the focused one, and the ring follows the focus while the
+// keyboard is in use; a mouse press hides it.
+TEST (Accessibility, TabWalksThePanelAndTheRingFollowsTheKeyboard)
+{
+    REQUIRE_DISPLAY();
+    OnScreen f;
+    const auto controls = f.canvas->getControlsInFocusOrder();
+    controls.front()->grabKeyboardFocus();
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), controls.front());
+    EXPECT_EQ (f.canvas->getFocusRingTarget(), nullptr) << "no ring before a key is used";
+
+    for (size_t i = 1; i < controls.size(); ++i)
+    {
+        f.press (key (juce::KeyPress::tabKey));
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), controls[i]) << "after " << i << " tabs";
+        EXPECT_EQ (f.canvas->getFocusRingTarget(), controls[i]);
+    }
+    f.press (key (juce::KeyPress::tabKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)));
+    f.press (key (juce::KeyPress::tabKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), controls[controls.size() - 3]);
+
+    // The focused control (BRILLO) takes the arrow; the parameter moves one step.
+    f.press (key (juce::KeyPress::upKey));
+    EXPECT_NEAR (valueOf (f, ParamIds::brillo), 0.1f, 1.0e-5f);
+
+    // A mouse press anywhere on the panel hides the ring; the next key brings it back.
+    auto* peer = f.canvas->getPeer();
+    const auto where = f.canvas->localPointToGlobal (juce::Point<float> (600.0f, 120.0f)) - peer->getBounds().getPosition().toFloat();
+    const auto now = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where,
+                            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys(), 1.0f, 0.0f, now + 10);
+    veranto::test::pumpMessages (10);
+    EXPECT_EQ (f.canvas->getFocusRingTarget(), nullptr);
+    f.press (key (juce::KeyPress::downKey));
+    EXPECT_NE (f.canvas->getFocusRingTarget(), nullptr);
+}
