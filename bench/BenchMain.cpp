@@ -68,6 +68,17 @@ int main (int argc, char** argv)
                 continue;
             std::printf ("%-16s %6s %18.1f %14.2f\n", name, block, 1.0 / (t[key] * sampleRate), t[key] / t[floorKey]);
         }
+    std::printf ("\n%-22s %6s %18s %14s\n", "oversampling alone", "factor", "audio s / CPU s", "x framework");
+    for (const char* factor : { "2", "4" })
+        for (const char* name : { "FrameworkOversampling", "PairOversampling" })
+        {
+            const auto key = std::string (name) + "/512/" + factor;
+            const auto frameworkKey = std::string ("FrameworkOversampling/512/") + factor;
+            if (t.count (key) == 0 || t.count (frameworkKey) == 0)
+                continue;
+            std::printf ("%-22s %6s %18.1f %14.2f\n", name, factor, 1.0 / (t[key] * sampleRate), t[key] / t[frameworkKey]);
+        }
+
     if (t.count ("ChainEngaged/64") && t.count ("ChainEngaged/512"))
         std::printf ("\nengaged, cost per sample at block 64 / block 512: %.2f\n", t["ChainEngaged/64"] / t["ChainEngaged/512"]);
 

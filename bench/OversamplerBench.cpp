@@ -1,12 +1,17 @@
-// The floor of the chain benchmark: the saturation and compressor oversamplers at 48 kHz stereo,
-// with only the waveshapers between up- and down-sampling (no filters, tone stages or rider):
+// The floor of the chain benchmark: the framework's saturation and compressor oversamplers
+// (juce::dsp::Oversampling) at 48 kHz stereo, with only the waveshapers between up- and
+// down-sampling (no filters, tone stages or rider):
 //   Saturation4x: 4× (two 2× half-band polyphase IIR stages, maximum quality), saturationCurve
-//   Compressor2x: 2× (one stage, maximum quality), the limiter 1.05 × T
-//   Floor:        both in series, as in the chain
+//   Compressor2x: 2× (one stage, maximum quality), the limiter 1.05 × fastTanh
+//   Floor:        both in series, as in the design
+// And the oversampling alone, nothing between up and down, the framework's class against the
+// chain's stereo-pair PolyphaseOversampler (bit-identical results):
+//   FrameworkOversampling, PairOversampling: factor 2 and 4 (the second argument)
 // Reported: audio_s_per_cpu_s = seconds of audio processed per CPU second (the real-time factor).
 
-#include "dsp/CompressorStage.h"
+#include "dsp/ChannelPair.h"
 #include "dsp/FastTanh.h"
+#include "dsp/PolyphaseOversampler.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -22,20 +27,18 @@ constexpr int numChannels = 2;
 
 using Oversampler = juce::dsp::Oversampling<float>;
 
-std::unique_ptr<Oversampler> makeSaturationOversampler (int blockSize)
+// The framework's oversampler as the design specifies it: 2x stages of half-band polyphase IIR
+// filters at maximum quality, the latency left fractional.
+std::unique_ptr<Oversampler> makeOversampler (int stages, int blockSize)
 {
-    auto os = std::make_unique<Oversampler> (static_cast<size_t> (numChannels), size_t { 2 },
+    auto os = std::make_unique<Oversampler> (static_cast<size_t> (numChannels), static_cast<size_t> (stages),
                                              Oversampler::filterHalfBandPolyphaseIIR, true, false);
     os->initProcessing (static_cast<size_t> (blockSize));
     return os;
 }
 
-std::unique_ptr<Oversampler> makeCompressorOversampler (int blockSize)
-{
-    auto os = CompressorStage::makeOversampler (numChannels);
-    os->initProcessing (static_cast<size_t> (blockSize));
-    return os;
-}
+std::unique_ptr<Oversampler> makeSaturationOversampler (int blockSize) { return makeOversampler (2, blockSize); }
+std::unique_ptr<Oversampler> makeCompressorOversampler (int blockSize) { return makeOversampler (1, blockSize); }
 
 template <typename Shape>
 void runThrough (Oversampler& os, juce::AudioBuffer<float>& buffer, Shape shape)
@@ -99,6 +102,27 @@ void Compressor2x (benchmark::State& state)
     runBenchmark (state, [&] (juce::AudioBuffer<float>& b) { runThrough (*os, b, limiter); });
 }
 
+void FrameworkOversampling (benchmark::State& state)
+{
+    auto os = makeOversampler (static_cast<int> (state.range (1)) / 2, static_cast<int> (state.range (0)));
+    runBenchmark (state, [&] (juce::AudioBuffer<float>& b) {
+        juce::dsp::AudioBlock<float> block (b);
+        os->processSamplesUp (block);
+        os->processSamplesDown (block);
+    });
+}
+
+void PairOversampling (benchmark::State& state)
+{
+    PolyphaseOversampler os;
+    os.prepare (numChannels, static_cast<int> (state.range (1)) / 2, static_cast<int> (state.range (0)));
+    runBenchmark (state, [&] (juce::AudioBuffer<float>& b) {
+        const auto block = ChannelPair::of (b);
+        os.processUp (block);
+        os.processDown (block);
+    });
+}
+
 void Floor (benchmark::State& state)
 {
     auto sat = makeSaturationOversampler (static_cast<int> (state.range (0)));
@@ -113,4 +137,6 @@ void Floor (benchmark::State& state)
 BENCHMARK (Saturation4x)->Arg (64)->Arg (512);
 BENCHMARK (Compressor2x)->Arg (64)->Arg (512);
 BENCHMARK (Floor)->Arg (64)->Arg (512)->Repetitions (7);
+BENCHMARK (FrameworkOversampling)->Args ({ 512, 2 })->Args ({ 512, 4 })->Repetitions (7);
+BENCHMARK (PairOversampling)->Args ({ 512, 2 })->Args ({ 512, 4 })->Repetitions (7);
 

@@ -7,19 +7,13 @@
 #include <cmath>
 #include <type_traits>
 
-std::unique_ptr<juce::dsp::Oversampling<float>> CompressorStage::makeOversampler (int channels)
-{
-    using OS = juce::dsp::Oversampling<float>;
-    return std::make_unique<OS> (static_cast<size_t> (std::clamp (channels, 1, 2)), size_t { 1 },
-                                 OS::filterHalfBandPolyphaseIIR, true, false);
-}
-
 void CompressorStage::prepare (double sampleRate, int newNumChannels, int newMaxBlockSize)
 {
     numChannels = std::clamp (newNumChannels, 1, 2);
     maxBlockSize = std::max (1, newMaxBlockSize);
-    oversampler = makeOversampler (numChannels);
-    oversampler->initProcessing (static_cast<size_t> (maxBlockSize));
+    // One 2x stage, the framework's half-band polyphase IIR at maximum quality.
+    oversampler.prepare (numChannels, 1, maxBlockSize);
+    prepared = true;
 
     oversampledRate = 2.0 * sampleRate;
     gain = 1.0;
@@ -28,15 +22,14 @@ void CompressorStage::prepare (double sampleRate, int newNumChannels, int newMax
 
 void CompressorStage::reset() noexcept
 {
-    if (oversampler != nullptr)
-        oversampler->reset();
+    oversampler.reset();
     releaseCounter = 0;
     gain = 1.0;
 }
 
 bool CompressorStage::process (juce::AudioBuffer<float>& buffer, float amount) noexcept
 {
-    if (oversampler == nullptr)
+    if (! prepared)
         return false;
 
     const int channels = std::min (buffer.getNumChannels(), numChannels);
@@ -68,14 +61,17 @@ double CompressorStage::releaseCoefficient (double y) noexcept
 float CompressorStage::processPiece (juce::AudioBuffer<float>& buffer, int channels, int start, int numSamples,
                                      float makeup, double sensitivity) noexcept
 {
-    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), static_cast<size_t> (channels),
-                                        static_cast<size_t> (start), static_cast<size_t> (numSamples));
-    auto up = oversampler->processSamplesUp (block);
+    auto block = ChannelPair::of (buffer, channels);
+    block.samples = numSamples;
+    block.x0 += start;
+    if (block.x1 != nullptr)
+        block.x1 += start;
+    const auto up = oversampler.processUp (block);
 
     // The oversampler's own buffer may have more channels than this chunk: use only ours.
-    float* const x0 = up.getChannelPointer (0);
-    float* const x1 = channels > 1 ? up.getChannelPointer (1) : nullptr;
-    const size_t upSamples = up.getNumSamples();
+    float* const x0 = up.x0;
+    float* const x1 = channels > 1 ? up.x1 : nullptr;
+    const size_t upSamples = static_cast<size_t> (up.samples);
 
     float minGain = 1.0f;
     // The rider's state in locals: members could alias the audio and be reloaded every sample.
@@ -126,6 +122,6 @@ float CompressorStage::processPiece (juce::AudioBuffer<float>& buffer, int chann
     releaseCoeff = release;
     releaseCounter = counter;
 
-    oversampler->processSamplesDown (block);
+    oversampler.processDown (block);
     return minGain;
 }

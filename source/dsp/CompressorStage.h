@@ -1,11 +1,9 @@
 #pragma once
 
 #include "dsp/FastTanh.h" // the limiter curve
+#include "dsp/PolyphaseOversampler.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
-
-#include <memory>
 
 // The one-knob compressor. Stereo-linked, peak-sensing, feed-forward gain rider at
 // twice the sample rate with a 1.5 ms attack and a release that slows the deeper it has been
@@ -13,7 +11,8 @@
 // reduction of the chunk is available from getGainReductionDb() for the processor to publish.
 struct CompressorStage
 {
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler; // null until prepared
+    PolyphaseOversampler oversampler; // one 2x stage once prepared
+    bool prepared = false;
     double oversampledRate = 176400.0; // twice the sample rate once prepared (176400 before)
     static constexpr double attackSeconds = 0.0015;
 
@@ -25,10 +24,6 @@ struct CompressorStage
     int maxBlockSize = 0;       // samples per call the oversampler was built for
     float gainReductionDb = 0.0f; // result of the last run, -60 .. 0 dB
 
-    // The compressor's configuration: one 2× half-band polyphase IIR stage, maximum quality
-    // (up 0.05 / -90 dB, down 0.06 / -75 dB), no integer-latency compensation.
-    static std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numChannels);
-
     // Builds a new oversampler for clamp(numChannels, 1, 2) channels and newMaxBlockSize samples
     // (allocates: call from prepareToPlay). releaseCoeff and releaseCounter are left as they are.
     void prepare (double sampleRate, int newNumChannels, int newMaxBlockSize);
@@ -36,8 +31,8 @@ struct CompressorStage
     // Processes the first min(buffer channels, prepared channels) channels in place with the raw
     // COMPRESOR value (0..1) and sets gainReductionDb (the deepest reduction of the buffer).
     // A buffer longer than the prepared block size is processed in pieces (same result).
-    // Returns false, leaving the audio and gainReductionDb untouched, when not prepared (no
-    // oversampler) or the buffer is empty.
+    // Returns false, leaving the audio and gainReductionDb untouched, when not prepared or the
+    // buffer is empty.
     bool process (juce::AudioBuffer<float>& buffer, float amount) noexcept;
 
     // The oversampler's reset(), releaseCounter = 0, gain = 1.
@@ -58,8 +53,5 @@ struct CompressorStage
     static double releaseCoefficient (double y) noexcept;
 
     // The oversampler's fractional latency in base-rate samples (0 before preparation).
-    float getLatencyInSamples() const noexcept
-    {
-        return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
-    }
+    float getLatencyInSamples() const noexcept { return prepared ? oversampler.getLatencyInSamples() : 0.0f; }
 };

@@ -4,11 +4,10 @@
 
 void SaturationStage::prepare (double sampleRate, int numChannels, int maxBlockSize)
 {
-    constexpr size_t twoTimesTwo = 2; // stages of 2x
+    constexpr int twoTimesTwo = 2; // stages of 2x
     channels = numChannels;
-    oversampler = std::make_unique<Oversampler> (static_cast<size_t> (numChannels), twoTimesTwo,
-                                                 Oversampler::filterHalfBandPolyphaseIIR, true, false);
-    oversampler->initProcessing (static_cast<size_t> (maxBlockSize));
+    oversampler.prepare (numChannels, twoTimesTwo, maxBlockSize);
+    prepared = true;
     for (auto& blocker : dcBlockers)
         blocker.prepare (sampleRate);
 }
@@ -22,35 +21,33 @@ void SaturationStage::reset() noexcept
 
 void SaturationStage::resetOversampler() noexcept
 {
-    if (oversampler != nullptr)
-        oversampler->reset();
+    oversampler.reset();
 }
 
 float SaturationStage::getLatencyInSamples() const noexcept
 {
-    return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
+    return prepared ? oversampler.getLatencyInSamples() : 0.0f;
 }
 
 void SaturationStage::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int numChannels = juce::jmin (buffer.getNumChannels(), channels);
-    const int numSamples = buffer.getNumSamples();
-    if (oversampler == nullptr || numChannels <= 0 || numSamples <= 0)
+    const auto block = ChannelPair::of (buffer, channels);
+    if (! prepared || block.isEmpty())
         return;
+    const int numChannels = block.channels;
+    const int numSamples = block.samples;
 
-    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), static_cast<size_t> (numChannels),
-                                        static_cast<size_t> (numSamples));
-    auto up = oversampler->processSamplesUp (block);
-    const size_t upSamples = up.getNumSamples();
-
-    for (int c = 0; c < numChannels; ++c)
+    const auto up = oversampler.processUp (block);
+    const auto shape = [&up] (float* x)
     {
-        float* x = up.getChannelPointer (static_cast<size_t> (c));
-        for (size_t i = 0; i < upSamples; ++i)
+        for (int i = 0; i < up.samples; ++i)
             x[i] = saturationCurve (x[i]);
-    }
+    };
+    shape (up.x0);
+    if (numChannels > 1)
+        shape (up.x1);
 
-    oversampler->processSamplesDown (block);
+    oversampler.processDown (block);
 
     if (numChannels > 1)
         DcBlocker::processPair (dcBlockers[0], dcBlockers[1], buffer.getWritePointer (0), buffer.getWritePointer (1),

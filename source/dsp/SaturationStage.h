@@ -1,12 +1,11 @@
 #pragma once
 
 #include "dsp/DcBlocker.h"
+#include "dsp/PolyphaseOversampler.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
-#include <memory>
 
 /** The saturation: the asymmetric curve (saturationCurve) at four times the sample rate, then a
     5 Hz DC blocker per channel, which removes the offset the asymmetry adds.
@@ -30,9 +29,8 @@ public:
     float getLatencyInSamples() const noexcept;
 
 private:
-    using Oversampler = juce::dsp::Oversampling<float>;
-
-    std::unique_ptr<Oversampler> oversampler;
+    PolyphaseOversampler oversampler;
+    bool prepared = false;
     std::array<DcBlocker, 2> dcBlockers;
     int channels = 0;
 };

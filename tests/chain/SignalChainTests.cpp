@@ -1,5 +1,7 @@
 #include "ChainFixture.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <random>
 
 using namespace chain_test;

@@ -2,6 +2,7 @@
 #include "dsp/CompressorStage.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 using namespace dsptest;
 
@@ -62,8 +63,7 @@ TEST (CompressorStage, PrepareBuildsTheTwoTimesOversampler)
     comp.releaseCoeff = 0.25;
     comp.releaseCounter = 5;
     comp.prepare (fs, 2, 512);
-    ASSERT_NE (comp.oversampler, nullptr);
-    EXPECT_EQ (comp.oversampler->getOversamplingFactor(), 2u);
+    EXPECT_EQ (comp.oversampler.getFactor(), 2);
     EXPECT_EQ (comp.oversampledRate, 96000.0);
     EXPECT_NEAR (comp.attackCoeff, 1.0 - std::exp (-1.0 / (96000.0 * 0.0015)), 1.0e-15);
     EXPECT_EQ (comp.releaseCoeff, 0.25); // left as they are

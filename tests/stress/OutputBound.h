@@ -99,13 +99,16 @@ inline DownSamplingGain downSamplingGain (juce::dsp::Oversampling<float>& oversa
     return { worstCase, reached };
 }
 
-// The compressor's limiter ceiling: 1.05 × T(4.97).
+// The compressor's limiter ceiling: 1.05 × fastTanh(4.97).
 inline double limiterCeiling() { return 1.05 * (double) fastTanh (fastTanhClamp); }
 
+// The compressor's oversampler: one 2× half-band polyphase IIR stage at maximum quality (the
+// framework's, which the chain's own runs bit for bit).
 inline DownSamplingGain compressorDownSamplingGain()
 {
-    auto oversampler = CompressorStage::makeOversampler (1);
-    return downSamplingGain (*oversampler);
+    using OS = juce::dsp::Oversampling<float>;
+    OS oversampler (1, 1, OS::filterHalfBandPolyphaseIIR, true, false);
+    return downSamplingGain (oversampler);
 }
 
 // The saturation stage's oversampler: two 2× half-band polyphase IIR stages at maximum quality,

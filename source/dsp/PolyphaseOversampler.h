@@ -1,0 +1,76 @@
+#pragma once
+
+#include "dsp/ChannelPair.h"
+#include "dsp/Float2.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+/** Oversampling by 2 or 4 with the framework's half-band polyphase IIR filters at maximum
+    quality, for one or two channels: the result of juce::dsp::Oversampling<float> built with
+    filterHalfBandPolyphaseIIR, maximum quality and no integer-latency compensation, bit for bit.
+
+    The filters are designed by the framework at prepare time with the parameters that class
+    uses for each 2x stage; the per-sample arithmetic is the framework's, lane by lane. What
+    differs is the running: both channels as one in Float2 lanes, and each path's cascade of
+    allpass sections held in registers for a whole block, where the framework runs one channel
+    at a time with the sections' state in memory.
+
+    Upsampling writes into buffers of its own; the caller processes the oversampled samples in
+    place and then downsamples back into its block, exactly as with the framework's class.
+*/
+class PolyphaseOversampler
+{
+public:
+    // numStages: 1 for 2x, 2 for 4x; blocks of at most maxBlockSize samples at the base rate.
+    // Allocates.
+    void prepare (int numChannels, int numStages, int maxBlockSize);
+
+    // Clears every filter memory (the framework's reset()).
+    void reset() noexcept;
+
+    // The filters' latency at the base rate, fractional, as the framework reports it.
+    float getLatencyInSamples() const noexcept { return latency; }
+
+    int getFactor() const noexcept { return 1 << (int) stages.size(); }
+
+    // Upsamples the block's one or two channels; returns the oversampled samples (factor x as
+    // many) in the last stage's buffer, with all the prepared channels, as the framework does:
+    // use only the block's channels of it.
+    ChannelPair processUp (const ChannelPair& block) noexcept;
+
+    // Downsamples the last stage's buffer (as left by processUp and the caller) into the block.
+    void processDown (const ChannelPair& block) noexcept;
+
+    // The most allpass sections one path of a stage can have (the designs need at most 6).
+    static constexpr int maxSections = 12;
+
+private:
+    // One path's cascade of first-order allpass sections, y = a x + s, s' = x - a y, with a
+    // memory per section and channel.
+    struct Path
+    {
+        std::vector<float> coefficients;
+        std::array<std::array<float, maxSections>, 2> memories {}; // [channel][section]
+    };
+
+    // A 2x stage: the framework's direct and delayed paths for each direction, the
+    // down-sampler's one-sample delay, and the buffer its upsampled samples go into.
+    struct Stage
+    {
+        Path upDirect, upDelayed, downDirect, downDelayed;
+        std::array<float, 2> downDelay {};
+        juce::AudioBuffer<float> buffer;
+    };
+
+    static void up (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept;
+    static void down (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept;
+    static void snapToZero (Path& path, int channels) noexcept;
+    ChannelPair bufferOf (Stage& stage, int channels, int samples) noexcept;
+
+    std::vector<Stage> stages;
+    int preparedChannels = 0;
+    float latency = 0.0f;
+};
