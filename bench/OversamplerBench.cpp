@@ -93,7 +93,7 @@ void runBenchmark (benchmark::State& state, Process process)
 void Saturation4x (benchmark::State& state)
 {
     auto os = makeSaturationOversampler (static_cast<int> (state.range (0)));
-    runBenchmark (state, [&] (juce::AudioBuffer<float>& b) { runThrough (*os, b, saturationCurve); });
+    runBenchmark (state, [&] (juce::AudioBuffer<float>& b) { runThrough (*os, b, [] (float x) { return saturationCurve (x); }); });
 }
 
 void Compressor2x (benchmark::State& state)
@@ -128,7 +128,7 @@ void Floor (benchmark::State& state)
     auto sat = makeSaturationOversampler (static_cast<int> (state.range (0)));
     auto comp = makeCompressorOversampler (static_cast<int> (state.range (0)));
     runBenchmark (state, [&] (juce::AudioBuffer<float>& b) {
-        runThrough (*sat, b, saturationCurve);
+        runThrough (*sat, b, [] (float x) { return saturationCurve (x); });
         runThrough (*comp, b, limiter);
     });
 }

@@ -5,6 +5,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <vector>
+
 // The one-knob compressor. Stereo-linked, peak-sensing, feed-forward gain rider at
 // twice the sample rate with a 1.5 ms attack and a release that slows the deeper it has been
 // pulled, then make-up gain and the soft limiter 1.05 × fastTanh. After each run the deepest gain
@@ -23,6 +25,8 @@ struct CompressorStage
     int numChannels = 0;        // channels the oversampler was built for (1 or 2)
     int maxBlockSize = 0;       // samples per call the oversampler was built for
     float gainReductionDb = 0.0f; // result of the last run, -60 .. 0 dB
+    std::vector<double> targetScratch; // the static curve's gain per oversampled sample
+    std::vector<float> driveScratch;   // the rider's gain times make-up per oversampled sample
 
     // Builds a new oversampler for clamp(numChannels, 1, 2) channels and newMaxBlockSize samples
     // (allocates: call from prepareToPlay). releaseCoeff and releaseCounter are left as they are.

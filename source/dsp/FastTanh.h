@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Float4.h"
+
 #include <algorithm>
 
 // The rational tanh approximation shared by the saturation stage and the compressor's output
@@ -30,4 +32,27 @@ inline float saturationCurve (float x) noexcept
     // this stage stuck on NaN while the output stays finite, so the safety mute never fires.
     const float floored = x < -3.3333f ? -3.3333f : x;
     return fastTanh (floored + 0.15f * floored * floored);
+}
+
+// The two curves on four values at once, with exactly the operations above lane by lane: the
+// same results, four at a time.
+inline Float4 fastTanh (Float4 x) noexcept
+{
+    const auto constant = [] (float c) { return Float4::broadcast (c); };
+    const Float4 lowest = constant (-fastTanhClamp), highest = constant (fastTanhClamp);
+    // std::clamp's choices: the lower bound below it, the upper above it, else the value.
+    x = Float4::select (Float4::lessThan (x, lowest), lowest, Float4::select (Float4::lessThan (highest, x), highest, x));
+    const Float4 squared = x * x;
+    const Float4 numerator = ((squared + constant (378.0f)) * squared + constant (17325.0f)) * squared + constant (135135.0f);
+    const Float4 denominator =
+        ((constant (28.0f) * squared + constant (3150.0f)) * squared + constant (62370.0f)) * squared + constant (135135.0f);
+    return x * numerator / denominator;
+}
+
+inline Float4 saturationCurve (Float4 x) noexcept
+{
+    const Float4 floor = Float4::broadcast (-3.3333f);
+    x = Float4::select (Float4::greaterThan (x, Float4::broadcast (0.0f)), x, Float4::broadcast (1.3f) * x);
+    const Float4 floored = Float4::select (Float4::lessThan (x, floor), floor, x);
+    return fastTanh (floored + Float4::broadcast (0.15f) * floored * floored);
 }

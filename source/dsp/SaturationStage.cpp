@@ -38,9 +38,13 @@ void SaturationStage::process (juce::AudioBuffer<float>& buffer) noexcept
     const int numSamples = block.samples;
 
     const auto up = oversampler.processUp (block);
+    // Four samples at a time (the same results as one by one), the rest one by one.
     const auto shape = [&up] (float* x)
     {
-        for (int i = 0; i < up.samples; ++i)
+        int i = 0;
+        for (; i + 4 <= up.samples; i += 4)
+            saturationCurve (Float4::load (x + i)).store (x + i);
+        for (; i < up.samples; ++i)
             x[i] = saturationCurve (x[i]);
     };
     shape (up.x0);

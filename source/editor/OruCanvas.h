@@ -118,6 +118,9 @@ private:
     void setUpAccessibility();
     void openUpdatePage();
     void globalFocusChanged (juce::Component* focusedComponent) override;
+    // Watches key presses anywhere on the panel (as its KeyListener); the canvas itself keeps
+    // Component's own key handling.
+    using juce::Component::keyPressed;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     void updateFocusRing();
     juce::Component* controlFor (const char* parameterID);
