@@ -52,7 +52,7 @@ void runChain (benchmark::State& state, Settings settings)
         setParam (p, "CUERPO", 6.0f);
         setParam (p, "MADERA", 12.0f);
         setParam (p, "FOCO", 6.0f);
-        setParam (p, "BRILLO", 6.0f);
+        setParam (p, "BRILLO", 8.0f);
         setParam (p, "COMPRESOR", 1.0f);
         p.reset();
     }
