@@ -477,6 +477,7 @@ TEST_P (RealtimeSafety, CatchesAChainThatAllocatesOrLocks)
 {
     struct Faulty : VerantoAudioProcessor
     {
+        using VerantoAudioProcessor::processBlock;
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
         {
             std::vector<float> scratch ((size_t) buffer.getNumSamples());
