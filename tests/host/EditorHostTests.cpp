@@ -118,15 +118,32 @@ bool clickOnScreen (juce::Point<int> at)
 }
 } // namespace
 
-TEST (HostEditor, OpensResizesAndReopensAtTheRememberedSize)
+// Each test runs with HOME in a temporary folder; without a display it is skipped.
+class HostEditor : public ::testing::Test
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "needs an X display: run under tools/xvfb-run-with-wm.sh";
+protected:
+    void SetUp() override
+    {
+        if (! haveDisplay())
+            GTEST_SKIP() << "needs an X display: run under tools/xvfb-run-with-wm.sh";
+    }
+
+    // A new instance of the plug-in at 48 kHz; nullptr, with the failure recorded, if it does not load.
+    static std::unique_ptr<juce::AudioPluginInstance> load (int blockSize = 512)
+    {
+        juce::String error;
+        auto plugin = PluginHost::load (bundle, 48000.0, blockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
 
     ScopedTemporaryHome home;
-    juce::String error;
-    auto plugin = PluginHost::load (bundle, 48000.0, 512, error);
-    ASSERT_NE (plugin, nullptr) << error;
+};
+
+TEST_F (HostEditor, OpensResizesAndReopensAtTheRememberedSize)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
 
     {
         OpenEditor window (*plugin);
@@ -158,8 +175,8 @@ TEST (HostEditor, OpensResizesAndReopensAtTheRememberedSize)
     // The width travels with the saved state into another instance.
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
-    auto restored = PluginHost::load (bundle, 48000.0, 512, error);
-    ASSERT_NE (restored, nullptr) << error;
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), (int) state.getSize());
     PluginHost::pumpMessages (100);
 
@@ -168,15 +185,10 @@ TEST (HostEditor, OpensResizesAndReopensAtTheRememberedSize)
     EXPECT_EQ (window.size(), juce::Rectangle<int> (800, 600)) << "opened at the width from the saved state";
 }
 
-TEST (HostEditor, OpensAndClosesRepeatedlyWhileProcessing)
+TEST_F (HostEditor, OpensAndClosesRepeatedlyWhileProcessing)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "needs an X display: run under tools/xvfb-run-with-wm.sh";
-
-    ScopedTemporaryHome home;
-    juce::String error;
-    auto plugin = PluginHost::load (bundle, 48000.0, 256, error);
-    ASSERT_NE (plugin, nullptr) << error;
+    auto plugin = load (256);
+    ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 256);
 
     std::atomic<bool> stop { false };
@@ -213,11 +225,8 @@ TEST (HostEditor, OpensAndClosesRepeatedlyWhileProcessing)
 // From outside: the version service on loopback offers an update whose address would run a
 // command in a shell; the logo is clicked on screen in the plug-in's own window. Only the
 // stand-in opener starts, with the exact address as its one argument.
-TEST (HostEditor, HostileUpdateAddressStartsOnlyTheOpenerWhenTheLogoIsClicked)
+TEST_F (HostEditor, HostileUpdateAddressStartsOnlyTheOpenerWhenTheLogoIsClicked)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "needs an X display: run under tools/xvfb-run-with-wm.sh";
-
     const auto port = loopbackUpdatePort();
     if (port <= 0)
         GTEST_SKIP() << "the build's version service is not on this machine: " << VERANTO_UPDATE_ENDPOINT;
@@ -226,7 +235,7 @@ TEST (HostEditor, HostileUpdateAddressStartsOnlyTheOpenerWhenTheLogoIsClicked)
     const juce::File shellMarker ("/tmp/veranto-shell-ran");
     shellMarker.deleteFile();
 
-    ScopedTemporaryHome home; // no cached answer: the editor asks the service
+    // HOME is a new folder: no cached answer, so the editor asks the service.
     veranto::test::StandInOpeners openers;
     const auto opener = openers.install ("xdg-open");
 
@@ -235,9 +244,8 @@ TEST (HostEditor, HostileUpdateAddressStartsOnlyTheOpenerWhenTheLogoIsClicked)
     veranto::test::TestHttpServer service (veranto::test::TestHttpServer::json (answer), port);
     ASSERT_TRUE (service.isListening()) << "port " << port << " is taken";
 
-    juce::String error;
-    auto plugin = PluginHost::load (bundle, 48000.0, 512, error);
-    ASSERT_NE (plugin, nullptr) << error;
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
 
     OpenEditor window (*plugin);
     ASSERT_NE (window.editor, nullptr);
@@ -260,15 +268,10 @@ TEST (HostEditor, HostileUpdateAddressStartsOnlyTheOpenerWhenTheLogoIsClicked)
 // The keyboard alone, through the VST3 in a real window: a click on the wood gives the window the
 // focus, then every one of the twelve parameters is reached with Tab in panel order and changed
 // by a key (the arrow, or Space on the footswitch), as the host sees it.
-TEST (HostEditor, EveryParameterCanBeReachedAndChangedWithTheKeyboard)
+TEST_F (HostEditor, EveryParameterCanBeReachedAndChangedWithTheKeyboard)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "needs an X display: run under tools/xvfb-run-with-wm.sh";
-
-    ScopedTemporaryHome home;
-    juce::String error;
-    auto plugin = PluginHost::load (bundle, 48000.0, 512, error);
-    ASSERT_NE (plugin, nullptr) << error;
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
     OpenEditor window (*plugin);
     ASSERT_NE (window.editor, nullptr);
     window.resize (800, 600); // the panel at two thirds
