@@ -80,6 +80,31 @@ void withSectionCounts (size_t direct, size_t delayed, Body&& body)
         default: return fixed (C {}, C {});
     }
 }
+// The framework snaps every channel's memories after each block; the ones not run are already
+// snapped, so only those that ran need it.
+template <typename PathType>
+void snapToZero (PathType& path, int channels) noexcept
+{
+    for (int c = 0; c < channels; ++c)
+        for (auto& m : path.memories[(size_t) c])
+            juce::dsp::util::snapToZero (m);
+}
+
+// Runs body (direct, delayed) with the two paths of one direction loaded as PathRuns, then
+// writes back and snaps the memories of the channels that ran.
+template <typename PathType, typename Body>
+void runPaths (PathType& directPath, PathType& delayedPath, int channels, Body&& body)
+{
+    withSectionCounts (directPath.coefficients.size(), delayedPath.coefficients.size(), [&] (auto directCount, auto delayedCount) {
+        PathRun<decltype (directCount)::value> direct (directPath);
+        PathRun<decltype (delayedCount)::value> delayed (delayedPath);
+        body (direct, delayed);
+        direct.storeTo (directPath, channels);
+        delayed.storeTo (delayedPath, channels);
+    });
+    snapToZero (directPath, channels);
+    snapToZero (delayedPath, channels);
+}
 } // namespace
 
 void PolyphaseOversampler::prepare (int numChannels, int numStages, int maxBlockSize)
@@ -130,20 +155,9 @@ ChannelPair PolyphaseOversampler::bufferOf (Stage& stage, int channels, int samp
     return pair;
 }
 
-void PolyphaseOversampler::snapToZero (Path& path, int channels) noexcept
-{
-    // The framework snaps every channel's memories after each block; the ones not run are
-    // already snapped, so only those that ran need it.
-    for (int c = 0; c < channels; ++c)
-        for (auto& m : path.memories[(size_t) c])
-            juce::dsp::util::snapToZero (m);
-}
-
 void PolyphaseOversampler::up (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept
 {
-    withSectionCounts (stage.upDirect.coefficients.size(), stage.upDelayed.coefficients.size(), [&] (auto directCount, auto delayedCount) {
-        PathRun<decltype (directCount)::value> direct (stage.upDirect);
-        PathRun<decltype (delayedCount)::value> delayed (stage.upDelayed);
+    runPaths (stage.upDirect, stage.upDelayed, in.channels, [&] (auto& direct, auto& delayed) {
         in.dispatch ([&] (auto stereo) {
             constexpr bool both = decltype (stereo)::value;
             for (int i = 0; i < in.samples; ++i)
@@ -155,20 +169,14 @@ void PolyphaseOversampler::up (Stage& stage, const ChannelPair& in, const Channe
                 odd.storeFrame<both> (out.x0, out.x1, 2 * i + 1);
             }
         });
-        direct.storeTo (stage.upDirect, in.channels);
-        delayed.storeTo (stage.upDelayed, in.channels);
     });
-    snapToZero (stage.upDirect, in.channels);
-    snapToZero (stage.upDelayed, in.channels);
 }
 
 void PolyphaseOversampler::down (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept
 {
     Float2 delay = Float2::of (stage.downDelay[0], stage.downDelay[1]);
     const Float2 half = Float2::broadcast (0.5f);
-    withSectionCounts (stage.downDirect.coefficients.size(), stage.downDelayed.coefficients.size(), [&] (auto directCount, auto delayedCount) {
-        PathRun<decltype (directCount)::value> direct (stage.downDirect);
-        PathRun<decltype (delayedCount)::value> delayed (stage.downDelayed);
+    runPaths (stage.downDirect, stage.downDelayed, out.channels, [&] (auto& direct, auto& delayed) {
         out.dispatch ([&] (auto stereo) {
             constexpr bool both = decltype (stereo)::value;
             for (int i = 0; i < out.samples; ++i)
@@ -179,14 +187,10 @@ void PolyphaseOversampler::down (Stage& stage, const ChannelPair& in, const Chan
                 delay = delayedOut;
             }
         });
-        direct.storeTo (stage.downDirect, out.channels);
-        delayed.storeTo (stage.downDelayed, out.channels);
     });
     stage.downDelay[0] = delay.first();
     if (out.channels > 1)
         stage.downDelay[1] = delay.second();
-    snapToZero (stage.downDirect, out.channels);
-    snapToZero (stage.downDelayed, out.channels);
 }
 
 // The framework hands each later stage the whole buffer of the stage before, all its channels:

@@ -67,7 +67,6 @@ private:
 
     static void up (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept;
     static void down (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept;
-    static void snapToZero (Path& path, int channels) noexcept;
     ChannelPair bufferOf (Stage& stage, int channels, int samples) noexcept;
 
     std::vector<Stage> stages;
