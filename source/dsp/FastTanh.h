@@ -22,16 +22,21 @@ inline float fastTanh (float x) noexcept
     return x * numerator / denominator;
 }
 
+// The saturation curve's constants, shared by its one-value and four-value forms.
+inline constexpr float saturationNegativeDrive = 1.3f; // the negative half driven harder
+inline constexpr float saturationFloor = -3.3333f;     // where the driven input stops falling
+inline constexpr float saturationEvenTerm = 0.15f;     // the square term that makes it asymmetric
+
 // The saturation stage's asymmetric curve, applied to every oversampled sample: the negative
 // half driven 1.3 times harder, with a floor at fastTanh(-1.6667).
 inline float saturationCurve (float x) noexcept
 {
     if (! (x > 0.0f))
-        x = 1.3f * x;
+        x = saturationNegativeDrive * x;
     // Written so that NaN passes through: a NaN swallowed here would leave the filters before
     // this stage stuck on NaN while the output stays finite, so the safety mute never fires.
-    const float floored = x < -3.3333f ? -3.3333f : x;
-    return fastTanh (floored + 0.15f * floored * floored);
+    const float floored = x < saturationFloor ? saturationFloor : x;
+    return fastTanh (floored + saturationEvenTerm * floored * floored);
 }
 
 // The two curves on four values at once, with exactly the operations above lane by lane: the
@@ -51,8 +56,9 @@ inline Float4 fastTanh (Float4 x) noexcept
 
 inline Float4 saturationCurve (Float4 x) noexcept
 {
-    const Float4 floor = Float4::broadcast (-3.3333f);
-    x = Float4::select (Float4::greaterThan (x, Float4::broadcast (0.0f)), x, Float4::broadcast (1.3f) * x);
+    const Float4 floor = Float4::broadcast (saturationFloor);
+    const Float4 drive = Float4::broadcast (saturationNegativeDrive);
+    x = Float4::select (Float4::greaterThan (x, Float4::broadcast (0.0f)), x, drive * x);
     const Float4 floored = Float4::select (Float4::lessThan (x, floor), floor, x);
-    return fastTanh (floored + Float4::broadcast (0.15f) * floored * floored);
+    return fastTanh (floored + Float4::broadcast (saturationEvenTerm) * floored * floored);
 }

@@ -145,6 +145,14 @@ void PolyphaseOversampler::reset() noexcept
     }
 }
 
+ChannelPair PolyphaseOversampler::preparedChannelsOf (const ChannelPair& block) const noexcept
+{
+    ChannelPair pair = block;
+    pair.channels = juce::jmin (block.channels, preparedChannels);
+    pair.x1 = pair.channels > 1 ? block.x1 : nullptr;
+    return pair;
+}
+
 ChannelPair PolyphaseOversampler::bufferOf (Stage& stage, int channels, int samples) noexcept
 {
     ChannelPair pair;
@@ -198,10 +206,7 @@ void PolyphaseOversampler::down (Stage& stage, const ChannelPair& in, const Chan
 // that buffer last held. The result is kept the same, so later stages run every channel here too.
 ChannelPair PolyphaseOversampler::processUp (const ChannelPair& block) noexcept
 {
-    const int channels = juce::jmin (block.channels, preparedChannels);
-    ChannelPair in = block;
-    in.channels = channels;
-    in.x1 = channels > 1 ? block.x1 : nullptr;
+    ChannelPair in = preparedChannelsOf (block);
 
     for (size_t n = 0; n < stages.size(); ++n)
     {
@@ -214,10 +219,7 @@ ChannelPair PolyphaseOversampler::processUp (const ChannelPair& block) noexcept
 
 void PolyphaseOversampler::processDown (const ChannelPair& block) noexcept
 {
-    const int channels = juce::jmin (block.channels, preparedChannels);
-    ChannelPair out = block;
-    out.channels = channels;
-    out.x1 = channels > 1 ? block.x1 : nullptr;
+    const ChannelPair out = preparedChannelsOf (block);
 
     // From the last stage back: each reads its own buffer and writes the one before, the first
     // writes the block.

@@ -187,7 +187,7 @@ void SignalChain::runCompressor (juce::AudioBuffer<float>& buffer, float amount)
 
 // The safety mute: a chunk whose RMS is not finite or runs away on any channel is silenced, and
 // the chain starts again from cleared state.
-bool SignalChain::muteIfRunaway (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+void SignalChain::muteIfRunaway (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
                                  const ChainSettings& settings) noexcept
 {
     for (int c = 0; c < numChannels; ++c)
@@ -206,8 +206,7 @@ bool SignalChain::muteIfRunaway (juce::AudioBuffer<float>& buffer, int numChanne
             // A non-finite input sample also sits in the delay line; it must not come back
             // through the bypass a few samples later.
             bypass.clearDelay();
-            return true;
+            return;
         }
     }
-    return false;
 }

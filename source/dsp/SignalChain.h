@@ -74,7 +74,7 @@ private:
     SmoothedValues advanceSmoothers (const ChainSettings& settings, int numSamples) noexcept;
     void passBypassed (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const ChainSettings& settings) noexcept;
     void runCompressor (juce::AudioBuffer<float>& buffer, float amount) noexcept;
-    bool muteIfRunaway (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const ChainSettings& settings) noexcept;
+    void muteIfRunaway (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const ChainSettings& settings) noexcept;
 
     double sampleRate = 44100.0;
     int maxBlockSize = 0;

@@ -214,20 +214,6 @@ void OruCanvas::setUpAccessibility()
     setDescription ("Preamp and channel strip for acoustic instruments");
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
-    const std::pair<juce::Slider*, const char*> knobs[] = {
-        { &inGainKnob, ParamIds::inGain }, { &outGainKnob, ParamIds::outGain }, { &cuerpoKnob, ParamIds::cuerpo },
-        { &maderaKnob, ParamIds::madera }, { &focoKnob, ParamIds::foco },       { &brilloKnob, ParamIds::brillo },
-        { &compresorKnob, ParamIds::compresor },
-    };
-    for (auto [knob, id] : knobs)
-        if (auto* parameter = processor.apvts.getParameter (id))
-        {
-            knob->setTitle (parameter->getName (100));
-            // The value reads as the host shows it: the parameter's text and its unit.
-            if (parameter->getLabel().isNotEmpty())
-                knob->setTextValueSuffix (" " + parameter->getLabel());
-        }
-
     footswitch.setTitle ("Bypass");
 
     // In panel order, each with what it does.
@@ -363,7 +349,13 @@ void OruCanvas::setUpKnobs()
         knob.setBounds (PanelGeometry::knobBounds (index));
 
         if (auto* parameter = processor.apvts.getParameter (setup.parameterID))
+        {
             knobAttachments[index] = std::make_unique<juce::SliderParameterAttachment> (*parameter, knob, nullptr);
+            // For screen readers: the parameter's name, and its value as the host shows it, unit included.
+            knob.setTitle (parameter->getName (100));
+            if (parameter->getLabel().isNotEmpty())
+                knob.setTextValueSuffix (" " + parameter->getLabel());
+        }
 
         const double min = knob.getMinimum();
         const double max = knob.getMaximum();

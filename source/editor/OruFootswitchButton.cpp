@@ -1,6 +1,8 @@
 #include "editor/OruFootswitchButton.h"
 
 #include "editor/AlphaByte.h"
+#include "editor/OruKeyboardStep.h"
+#include "editor/ReadOnlyTextValue.h"
 
 OruFootswitchButton::OruFootswitchButton (const juce::String& name) : juce::Button (name)
 {
@@ -16,7 +18,8 @@ std::unique_ptr<juce::AccessibilityHandler> OruFootswitchButton::createAccessibi
                                           juce::AccessibilityActions()
                                               .addAction (juce::AccessibilityActionType::press, [&b] { b.triggerClick(); })
                                               .addAction (juce::AccessibilityActionType::toggle, [&b] { b.triggerClick(); }),
-                                          Interfaces { std::make_unique<OnOff> (b) }),
+                                          Interfaces { std::make_unique<ReadOnlyTextValue> (
+                                              [&b] { return juce::String (b.getToggleState() ? "On" : "Off"); }) }),
               button (b)
         {
         }
@@ -27,15 +30,6 @@ std::unique_ptr<juce::AccessibilityHandler> OruFootswitchButton::createAccessibi
             return button.getToggleState() ? state.withChecked() : state;
         }
 
-        struct OnOff : juce::AccessibilityTextValueInterface
-        {
-            explicit OnOff (const juce::Button& b) : button (b) {}
-            bool isReadOnly() const override { return true; }
-            juce::String getCurrentValueAsString() const override { return button.getToggleState() ? "On" : "Off"; }
-            void setValueAsString (const juce::String&) override {}
-            const juce::Button& button;
-        };
-
         const juce::Button& button;
     };
 
@@ -44,7 +38,7 @@ std::unique_ptr<juce::AccessibilityHandler> OruFootswitchButton::createAccessibi
 
 bool OruFootswitchButton::keyPressed (const juce::KeyPress& key)
 {
-    if (isEnabled() && (key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::spaceKey)))
+    if (isEnabled() && OruKeyboardStep::isActivateKey (key))
     {
         triggerClick();
         return true;

@@ -52,8 +52,14 @@ struct OruKeyboardStep
             return { Kind::toEnd, 0 };
         if (key.isKeyCode (juce::KeyPress::deleteKey) || key.isKeyCode (juce::KeyPress::backspaceKey))
             return { Kind::toDefault, 0 };
-        if (key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::spaceKey))
+        if (isActivateKey (key))
             return { Kind::activate, 0 };
         return {};
+    }
+
+    // Return or Space, the keys that act as a click, whatever the modifiers.
+    static bool isActivateKey (const juce::KeyPress& key) noexcept
+    {
+        return key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::spaceKey);
     }
 };

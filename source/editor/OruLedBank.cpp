@@ -1,6 +1,7 @@
 #include "editor/OruLedBank.h"
 
 #include "editor/DrawLed.h"
+#include "editor/ReadOnlyTextValue.h"
 
 OruLedBank::OruLedBank (std::vector<LedColours> coloursToUse, juce::Point<float> firstCentreToUse,
                         juce::Point<float> stepToUse, float diameterToUse)
@@ -31,16 +32,7 @@ void OruLedBank::paint (juce::Graphics& g)
 
 std::unique_ptr<juce::AccessibilityHandler> OruLedBank::createAccessibilityHandler()
 {
-    struct Reading : juce::AccessibilityTextValueInterface
-    {
-        explicit Reading (const OruLedBank& owner) : meter (owner) {}
-        bool isReadOnly() const override { return true; }
-        juce::String getCurrentValueAsString() const override { return meter.getReadingText(); }
-        void setValueAsString (const juce::String&) override {}
-        const OruLedBank& meter;
-    };
-
-    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::progressBar,
-                                                         juce::AccessibilityActions(),
-                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<Reading> (*this) });
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::progressBar, juce::AccessibilityActions(),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<ReadOnlyTextValue> ([this] { return getReadingText(); }) });
 }

@@ -31,8 +31,7 @@ OruPositionSwitch::OruPositionSwitch (juce::AudioProcessorValueTreeState& apvts,
 void OruPositionSwitch::valueChanged (float newChoice)
 {
     const int choice = juce::jlimit (0, getNumPositions() - 1, (int) std::lround (newChoice));
-    const auto shown = std::find (choiceAtPosition.begin(), choiceAtPosition.end(), choice);
-    const int newPosition = shown != choiceAtPosition.end() ? (int) std::distance (choiceAtPosition.begin(), shown) : 0;
+    const int newPosition = juce::jmax (0, positionOf (choice));
     const bool moved = newPosition != position;
     position = newPosition;
     repaint();
@@ -56,9 +55,14 @@ juce::PopupMenu OruPositionSwitch::makeChoiceMenu() const
 
 void OruPositionSwitch::chooseAsGesture (int choice)
 {
+    if (const int shownAt = positionOf (choice); shownAt >= 0)
+        moveToAsGesture (shownAt);
+}
+
+int OruPositionSwitch::positionOf (int choice) const noexcept
+{
     const auto shown = std::find (choiceAtPosition.begin(), choiceAtPosition.end(), choice);
-    if (shown != choiceAtPosition.end())
-        moveToAsGesture ((int) std::distance (choiceAtPosition.begin(), shown));
+    return shown != choiceAtPosition.end() ? (int) std::distance (choiceAtPosition.begin(), shown) : -1;
 }
 
 int OruPositionSwitch::positionUnder (juce::Point<int> point) const

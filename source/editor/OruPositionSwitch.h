@@ -58,6 +58,8 @@ protected:
 
 private:
     void valueChanged (float newChoice);
+    // The position showing a choice; -1 for none.
+    int positionOf (int choice) const noexcept;
     int positionUnder (juce::Point<int> point) const;
     int positionAfterClick() noexcept;
     void moveTo (int newPosition);

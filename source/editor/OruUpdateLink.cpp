@@ -1,5 +1,7 @@
 #include "editor/OruUpdateLink.h"
 
+#include "editor/OruKeyboardStep.h"
+
 OruUpdateLink::OruUpdateLink()
 {
     setInterceptsMouseClicks (false, false);
@@ -16,7 +18,7 @@ void OruUpdateLink::press()
 
 bool OruUpdateLink::keyPressed (const juce::KeyPress& key)
 {
-    if (key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::spaceKey))
+    if (OruKeyboardStep::isActivateKey (key))
     {
         press();
         return true;

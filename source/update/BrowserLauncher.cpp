@@ -19,6 +19,11 @@ juce::StringArray BrowserLauncher::getOpenerNames()
              "firefox", "chromium", "chromium-browser", "google-chrome", "konqueror" };
 }
 
+bool BrowserLauncher::open (const juce::String& address)
+{
+    return open (address, getOpenerNames());
+}
+
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
@@ -106,11 +111,6 @@ int waitForExit (pid_t child)
 }
 } // namespace
 
-bool BrowserLauncher::open (const juce::String& address)
-{
-    return open (address, getOpenerNames());
-}
-
 bool BrowserLauncher::open (const juce::String& address, const juce::StringArray& openerNames)
 {
     if (address.isEmpty() || address.startsWithChar ('-'))
@@ -150,11 +150,6 @@ bool BrowserLauncher::open (const juce::String& address, const juce::StringArray
 }
 
 #else
-
-bool BrowserLauncher::open (const juce::String& address)
-{
-    return open (address, {});
-}
 
 bool BrowserLauncher::open (const juce::String& address, const juce::StringArray&)
 {

@@ -83,6 +83,15 @@ std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle)
     return plugin;
 }
 
+// The plug-in's own parameters' values (0..1), in host order.
+std::vector<float> parameterValues (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    for (int i = 0; i < ParameterSettings::getIds().size(); ++i)
+        values.push_back (plugin.getParameters()[i]->getValue());
+    return values;
+}
+
 // The values a fresh instance holds once it has loaded the preset file. The host's parameter
 // objects learn of a loaded preset only through a state round trip, as after a project load.
 std::vector<float> loadBack (const juce::File& bundle, const juce::MemoryBlock& file)
@@ -98,11 +107,7 @@ std::vector<float> loadBack (const juce::File& bundle, const juce::MemoryBlock& 
     plugin->getStateInformation (state);
     plugin->setStateInformation (state.getData(), (int) state.getSize());
     PluginHost::pumpMessages (50);
-
-    std::vector<float> values;
-    for (int i = 0; i < ParameterSettings::getIds().size(); ++i)
-        values.push_back (plugin->getParameters()[i]->getValue());
-    return values;
+    return parameterValues (*plugin);
 }
 
 void writePreset (const juce::File& bundle, const Preset& preset, const juce::File& folder)
@@ -112,9 +117,7 @@ void writePreset (const juce::File& bundle, const Preset& preset, const juce::Fi
         plugin->getParameters()[s.index]->setValueNotifyingHost (s.normalised);
     PluginHost::pumpMessages (50);
 
-    std::vector<float> expected;
-    for (int i = 0; i < ParameterSettings::getIds().size(); ++i)
-        expected.push_back (plugin->getParameters()[i]->getValue());
+    const auto expected = parameterValues (*plugin);
 
     PresetAccess access;
     plugin->getExtensions (access);
