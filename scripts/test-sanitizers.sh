@@ -15,10 +15,22 @@ configure() {
         -DVERANTO_BUILD_TESTS=ON -DVERANTO_BUILD_BENCH=OFF -DVERANTO_BUILD_TOOLS=OFF "$@" >/dev/null
 }
 
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizers/ubsan.supp"
-export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
+# The suppressions name functions, so they match only in symbolized stacks: without the
+# symbolizer every suppressed report would fail the run with no name to show.
+symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
+if [[ ! -x "$symbolizer" ]]; then
+    echo "test-sanitizers: $symbolizer is missing (Debian package llvm-14; scripts/install-deps.sh test installs it)." >&2
+    echo "test-sanitizers: without it the sanitizer suppressions cannot match; stopping." >&2
+    exit 1
+fi
+export ASAN_SYMBOLIZER_PATH="$symbolizer" UBSAN_SYMBOLIZER_PATH="$symbolizer" \
+       LSAN_SYMBOLIZER_PATH="$symbolizer" TSAN_SYMBOLIZER_PATH="$symbolizer"
+common_options="external_symbolizer_path=$symbolizer:symbolize=1"
+
+export ASAN_OPTIONS="$common_options:detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="$common_options:print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizers/ubsan.supp"
+export LSAN_OPTIONS="$common_options:suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="$common_options:halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
 
 status=0
 

@@ -48,6 +48,24 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::load (const juce::File& b
     return instance;
 }
 
+#if JUCE_PLUGINHOST_LV2
+namespace
+{
+// The framework's LV2 host loads every bundle in its default folders before the ones it is
+// given, and of two bundles with one URI keeps the first: an installed copy would be hosted in
+// place of the build under test. Returns such a copy's folder, or nothing.
+juce::File findShadowingCopy (const juce::File& bundle, const juce::String& uri)
+{
+    const juce::File home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    for (const auto& folder : { home.getChildFile (".lv2"), juce::File ("/usr/local/lib/lv2"), juce::File ("/usr/lib/lv2") })
+        for (const auto& other : folder.findChildFiles (juce::File::findDirectories, false, "*.lv2"))
+            if (other != bundle && other.getChildFile ("manifest.ttl").loadFileAsString().contains ("<" + uri + ">"))
+                return other;
+    return {};
+}
+} // namespace
+#endif
+
 std::unique_ptr<juce::AudioPluginInstance> PluginHost::loadLv2 (const juce::File& bundle, const juce::String& uri,
                                                                 double sampleRate, int blockSize, juce::String& error)
 {
@@ -55,6 +73,12 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::loadLv2 (const juce::File
     if (! bundle.isDirectory())
     {
         error = "LV2 bundle not found: " + bundle.getFullPathName();
+        return nullptr;
+    }
+    if (const auto other = findShadowingCopy (bundle, uri); other != juce::File())
+    {
+        error = "another copy of " + uri + " is installed in " + other.getFullPathName()
+                + "; it would be hosted in place of " + bundle.getFullPathName();
         return nullptr;
     }
 
