@@ -79,8 +79,13 @@ int main (int argc, char** argv)
             std::printf ("%-22s %6s %18.1f %14.2f\n", name, factor, 1.0 / (t[key] * sampleRate), t[key] / t[frameworkKey]);
         }
 
-    if (t.count ("ChainEngaged/64") && t.count ("ChainEngaged/512"))
-        std::printf ("\nengaged, cost per sample at block 64 / block 512: %.2f\n", t["ChainEngaged/64"] / t["ChainEngaged/512"]);
+    std::printf ("\n");
+    for (const char* block : { "64", "4096" })
+    {
+        const auto key = std::string ("ChainEngaged/") + block;
+        if (t.count (key) && t.count ("ChainEngaged/512"))
+            std::printf ("engaged, cost per sample at block %s / block 512: %.2f\n", block, t[key] / t["ChainEngaged/512"]);
+    }
 
     benchmark::Shutdown();
     return 0;

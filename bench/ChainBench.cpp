@@ -97,5 +97,5 @@ void ChainAutomated (benchmark::State& s) { runChain (s, Settings::automated); }
 } // namespace
 
 BENCHMARK (ChainDefaults)->Arg (64)->Arg (512)->Repetitions (7);
-BENCHMARK (ChainEngaged)->Arg (64)->Arg (512)->Repetitions (7);
+BENCHMARK (ChainEngaged)->Arg (64)->Arg (512)->Arg (4096)->Repetitions (7);
 BENCHMARK (ChainAutomated)->Arg (64)->Arg (512)->Repetitions (7);

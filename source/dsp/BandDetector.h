@@ -28,14 +28,19 @@ struct BandDetector
     float requestedTarget = 0.0f;
 
     static constexpr int updateInterval = 4;   // calls per update of the long-term average
+    static constexpr float maxDetectionLevel = 100.0f; // +40 dB above full scale
     static constexpr double averageSeconds = 4.0; // time constant of the long-term average
 
     void prepare (double newSampleRate, float attackMs, float releaseMs, float newRatio, float rmsMs) noexcept;
 
     // The dB change to apply to the dynamic band for this sample (<= 0). Inline: it runs once
     // per sample inside its users' filter loops.
-    float process (float x, float maxCutDb) noexcept
+    float process (float detection, float maxCutDb) noexcept
     {
+        // A glitch far beyond any signal (1e19 squares to infinity, which would leave the band
+        // dead until a reset) counts as this loud: the level stays finite, and the long-term
+        // average forgets it within seconds.
+        const float x = std::clamp (detection, -maxDetectionLevel, maxDetectionLevel);
         meanSquare = meanSquare + (x * x - meanSquare) * rmsCoeff;
         const float rms = std::sqrt (std::max (meanSquare, 0.0f));
         const float level = 0.5f * rms + 0.5f * std::abs (x);

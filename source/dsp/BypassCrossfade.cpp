@@ -38,12 +38,6 @@ void BypassCrossfade::reset() noexcept
     snapAtNextChunk = true;
 }
 
-bool BypassCrossfade::canHandle (int numChannels, int numSamples) const noexcept
-{
-    return delayLine.getNumChannels() >= numChannels && delayedInput.getNumChannels() >= numChannels
-           && delayedInput.getNumSamples() >= numSamples && static_cast<int> (fadeWeights.size()) >= numSamples;
-}
-
 void BypassCrossfade::pushDry (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     const int lineLength = delayLine.getNumSamples();

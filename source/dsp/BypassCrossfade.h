@@ -18,10 +18,7 @@ public:
     // Empties the delay line; the next chunk starts at its bypass state without a fade.
     void reset() noexcept;
 
-    // Whether a chunk fits the buffers (only a chunk longer than prepared does not).
-    bool canHandle (int numChannels, int numSamples) const noexcept;
-
-    // Writes the chunk's input into the delay line and reads the delayed dry signal for it.
+    // Writes the chunk's input (at most the prepared size) into the delay line and reads the delayed dry signal for it.
     void pushDry (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
     // Sets the bypass for this chunk. Returns true when the chunk is fully bypassed: the fade (if

@@ -37,4 +37,6 @@ struct ChainSettings
     int lpfChoice() const noexcept { return choiceIndex (lpfState, 3); }
     float compressorAmount() const noexcept { return std::clamp (compresor, 0.0f, 1.0f); }
     bool compressorAfterToneStages() const noexcept { return static_cast<int> (compRouting) != 0; }
+    // COMP_ROUTING as a choice: 0 "Pre", 1 "Post".
+    int compRoutingChoice() const noexcept { return compressorAfterToneStages() ? 1 : 0; }
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-// Click-free switching of a choice parameter (INPUT_SOURCE, HPF_STATE, LPF_STATE).
+// Click-free switching of a choice parameter (INPUT_SOURCE, HPF_STATE, LPF_STATE, COMP_ROUTING).
 // A value type holding the crossfade state; process() runs one chunk of the whole algorithm
 // (request, then either in-place processing or the 10 ms linear fade through a scratch buffer).
 struct ChoiceCrossfader
@@ -38,7 +38,7 @@ struct ChoiceCrossfader
     }
 
     // Requests this choice for the chunk. Returns true when it has just become the choice in
-    // force after another one, i.e. when the caller must reset its state before using it.
+    // force after another one, i.e. when the caller must set up its state before using it.
     bool request (int choice) noexcept
     {
         if (current < 0)
@@ -59,7 +59,8 @@ struct ChoiceCrossfader
     bool isFading() const noexcept { return remaining > 0; }
 
     // One chunk with the requested choice:
-    //   resetChoice (int choice)                                            clears a choice's state
+    //   resetChoice (int choice)               sets up the state of a choice coming in (previous is
+    //                                          the one going out)
     //   processChoice (int choice, AudioBuffer<float>&, int channels, int samples)  runs it in place
     // scratch must have been sized in prepare; nothing is allocated here.
     template <typename ResetChoice, typename ProcessChoice>

@@ -8,6 +8,7 @@ namespace
 {
 constexpr double fallbackSampleRate = 44100.0;
 constexpr double parameterRampSeconds = 0.02;
+constexpr double rampPieceSeconds = 0.001; // the longest piece while a ramp is under way
 constexpr double runawayRms = 10000.0; // far beyond anything the chain can produce from finite input
 
 // The settings that move over 20 ms, in the smoothers' order.
@@ -29,14 +30,21 @@ void SignalChain::prepare (double newSampleRate, int newMaxBlockSize, int numCha
 
     for (auto& smoother : smoothers)
         smoother.reset (sampleRate, parameterRampSeconds);
+    rampPieceSamples = juce::jmax (1, static_cast<int> (rampPieceSeconds * sampleRate));
 
     saturation.prepare (sampleRate, channels, maxBlockSize);
     sourceVoicing.prepare (sampleRate);
     filterBank.prepare (sampleRate);
-    toneStages.prepare (sampleRate, maxBlockSize);
-    compressor.prepare (sampleRate, channels, maxBlockSize);
+    // Both routings alike, so that one can take over the other's state on the audio thread by
+    // plain assignment, which then reuses the storage sized here.
+    for (auto& routing : routings)
+    {
+        routing.toneStages.prepare (sampleRate, maxBlockSize);
+        routing.compressor.prepare (sampleRate, channels, maxBlockSize);
+    }
+    routingCrossfader.prepare (sampleRate);
 
-    const float fractionalLatency = saturation.getLatencyInSamples() + compressor.getLatencyInSamples();
+    const float fractionalLatency = saturation.getLatencyInSamples() + routings[0].compressor.getLatencyInSamples();
     latencySamples = static_cast<int> (std::nearbyint (fractionalLatency));
 
     if (crossfadeScratch.getNumChannels() != channels || crossfadeScratch.getNumSamples() != maxBlockSize)
@@ -66,8 +74,11 @@ void SignalChain::restart (const ChainSettings& settings) noexcept
     sourceVoicing.reset();
     filterBank.reset();
     saturation.reset();
-    toneStages.reset();
-    compressor.reset();
+    for (auto& routing : routings)
+    {
+        routing.toneStages.reset();
+        routing.compressor.reset();
+    }
     snapToSettings (settings);
 }
 
@@ -79,13 +90,15 @@ void SignalChain::snapToSettings (const ChainSettings& s) noexcept
 
     inputGain.snap (gainFromDb (s.inGainDb));
     outputGain.snap (gainFromDb (s.outGainDb));
-    toneStages.snap ({ s.cuerpoDb, s.maderaDb, s.focoDb, s.brilloDb });
+    for (auto& routing : routings)
+        routing.toneStages.snap ({ s.cuerpoDb, s.maderaDb, s.focoDb, s.brilloDb });
 
     sourceVoicing.snap (s.inputSourceChoice());
     filterBank.snap (s.hpfChoice(), s.lpfChoice());
+    routingCrossfader.snap (s.compRoutingChoice());
 }
 
-// The smoothers move once per chunk; the stages interpolate within it.
+// The smoothers move once per piece; the stages interpolate within it.
 SignalChain::SmoothedValues SignalChain::advanceSmoothers (const ChainSettings& s, int numSamples) noexcept
 {
     const auto targets = smoothedTargets (s);
@@ -98,6 +111,19 @@ SignalChain::SmoothedValues SignalChain::advanceSmoothers (const ChainSettings& 
     return { reached[inGain], reached[outGain], { reached[cuerpo], reached[madera], reached[foco], reached[brillo] } };
 }
 
+// Whether a continuous setting is on its way to a new value, its target set for the next piece.
+bool SignalChain::rampsUnderWay (const ChainSettings& s) noexcept
+{
+    const auto targets = smoothedTargets (s);
+    bool underWay = false;
+    for (size_t i = 0; i < smoothers.size(); ++i)
+    {
+        smoothers[i].setTargetValue (targets[i]);
+        underWay = underWay || smoothers[i].isSmoothing();
+    }
+    return underWay;
+}
+
 void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings) noexcept
 {
     // Nothing to do, or more channels than the chain has state for: pass untouched.
@@ -106,31 +132,39 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainSettings
     if (numChannels == 0 || numSamples == 0 || numChannels > preparedChannels)
         return;
 
-    const bool bypassed = settings.isBypassed();
-    bool withDryPath = bypass.canHandle (numChannels, numSamples);
+    // Pieces of at most the prepared size; while a ramp is under way, of at most 1 ms, as the
+    // stages move linearly across a piece to where the ramp stands at its end: a ramp then
+    // takes its 20 ms, to within one piece, however long the host's blocks are.
+    for (int start = 0; start < numSamples;)
+    {
+        int length = juce::jmin (numSamples - start, maxBlockSize);
+        if (rampsUnderWay (settings))
+            length = juce::jmin (length, rampPieceSamples);
 
-    if (! withDryPath)
-    {
-        // A chunk longer than prepared has no dry path: bypassed, it passes as it came.
-        if (bypassed)
+        if (length == numSamples)
         {
-            muteIfRunaway (buffer, numChannels, numSamples, settings);
-            inputMeter.process (buffer);
-            outputMeter.process (buffer);
+            processPiece (buffer, numChannels, numSamples, settings);
             return;
         }
+
+        // A view on the host's memory: nothing is copied or allocated.
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start, length);
+        processPiece (piece, numChannels, length, settings);
+        start += length;
     }
-    else
+}
+
+void SignalChain::processPiece (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                                const ChainSettings& settings) noexcept
+{
+    bypass.pushDry (buffer, numChannels, numSamples);
+    if (bypass.update (settings.isBypassed()))
     {
-        bypass.pushDry (buffer, numChannels, numSamples);
-        if (bypass.update (bypassed))
-        {
-            passBypassed (buffer, numChannels, numSamples, settings);
-            return;
-        }
-        if (bypass.takeReturnFromBypass())
-            restart (settings);
+        passBypassed (buffer, numChannels, numSamples, settings);
+        return;
     }
+    if (bypass.takeReturnFromBypass())
+        restart (settings);
 
     const auto values = advanceSmoothers (settings, numSamples);
 
@@ -141,21 +175,34 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainSettings
     filterBank.process (buffer, numChannels, numSamples, crossfadeScratch, settings.hpfChoice(), settings.lpfChoice());
     saturation.process (buffer);
 
-    const float amount = settings.compressorAmount();
-    const bool compressorAfterTone = settings.compressorAfterToneStages();
-    if (! compressorAfterTone)
-        runCompressor (buffer, amount);
-    toneStages.process (buffer, values.tone);
-    if (compressorAfterTone)
-        runCompressor (buffer, amount);
+    // A new routing starts from the state of the one it replaces, which fades out over 10 ms.
+    routingCrossfader.process (
+        buffer, numChannels, numSamples, crossfadeScratch, settings.compRoutingChoice(),
+        [this] (int routing) { routings[(size_t) routing] = routings[(size_t) routingCrossfader.previous]; },
+        [this, &settings, &values] (int routing, juce::AudioBuffer<float>& audio, int channels, int samples)
+        { runRouting (routing, audio, channels, samples, settings, values.tone); });
 
     outputGain.process (buffer, numChannels, numSamples, gainFromDb (values.outGainDb));
 
-    if (withDryPath)
-        bypass.crossfade (buffer, numChannels, numSamples);
+    bypass.crossfade (buffer, numChannels, numSamples);
 
     muteIfRunaway (buffer, numChannels, numSamples, settings);
     outputMeter.process (buffer);
+}
+
+// The compressor before the tone stages ("Pre", 0) or after them ("Post", 1).
+void SignalChain::runRouting (int routing, juce::AudioBuffer<float>& audio, int numChannels, int numSamples,
+                              const ChainSettings& settings, const ToneStages::Values& tone) noexcept
+{
+    auto& path = routings[(size_t) routing];
+    // The stages take the whole buffer: the crossfade's scratch is longer than the piece.
+    juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), numChannels, numSamples);
+    const float amount = settings.compressorAmount();
+    if (routing == 0)
+        runCompressor (path.compressor, view, amount);
+    path.toneStages.process (view, tone);
+    if (routing == 1)
+        runCompressor (path.compressor, view, amount);
 }
 
 // Fully bypassed: the delayed input. The plug-in's own BYPASS meters it; the host's bypass takes
@@ -179,7 +226,7 @@ void SignalChain::passBypassed (juce::AudioBuffer<float>& buffer, int numChannel
     gainReductionDb.store (0.0f, std::memory_order_relaxed);
 }
 
-void SignalChain::runCompressor (juce::AudioBuffer<float>& buffer, float amount) noexcept
+void SignalChain::runCompressor (CompressorStage& compressor, juce::AudioBuffer<float>& buffer, float amount) noexcept
 {
     if (compressor.process (buffer, amount))
         gainReductionDb.store (compressor.getGainReductionDb(), std::memory_order_relaxed);

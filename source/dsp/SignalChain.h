@@ -2,6 +2,7 @@
 
 #include "dsp/BypassCrossfade.h"
 #include "dsp/ChainSettings.h"
+#include "dsp/ChoiceCrossfader.h"
 #include "dsp/CompressorStage.h"
 #include "dsp/FilterBank.h"
 #include "dsp/GainRamp.h"
@@ -22,8 +23,9 @@
     them ("Post") -> output gain -> bypass crossfade against the input delayed by the chain's
     latency -> safety mute -> output meter.
 
-    Continuous settings move to their new values over 20 ms, choices crossfade over 10 ms and
-    the bypass over 15 ms. Output that is not finite or runs away (an RMS above 10000 in a
+    Continuous settings move to their new values over 20 ms, whatever the host's block size:
+    while a ramp is under way the chain runs in pieces of at most 1 ms. Choices, the
+    compressor's routing among them, crossfade over 10 ms and the bypass over 15 ms. Output that is not finite or runs away (an RMS above 10000 in a
     chunk) is muted and the chain starts again from cleared state. Meters and gain reduction are
     published for the editor as single atomics.
 
@@ -44,8 +46,8 @@ public:
     /** The host has stopped processing: the saturation's oversampler forgets its state. */
     void releaseResources() noexcept;
 
-    /** One chunk of at most the prepared size, in place. A chunk with more channels than
-        prepared, or none, passes untouched. */
+    /** One chunk, in place; a chunk longer than prepared is processed in pieces of the prepared
+        size. A chunk with more channels than prepared, or none, passes untouched. */
     void process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings) noexcept;
 
     /** Both oversamplers' fractional latencies, summed and rounded (half to even). */
@@ -69,17 +71,30 @@ private:
         ToneStages::Values tone;
     };
 
+    // The compressor with the tone stages, as one routing runs them. There is one for each
+    // routing, so that a change of routing can crossfade from the one to the other.
+    struct RoutingPath
+    {
+        CompressorStage compressor;
+        ToneStages toneStages;
+    };
+
+    void processPiece (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const ChainSettings& settings) noexcept;
+    bool rampsUnderWay (const ChainSettings& settings) noexcept;
+    void runRouting (int routing, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                     const ChainSettings& settings, const ToneStages::Values& tone) noexcept;
     void restart (const ChainSettings& settings) noexcept;
     void snapToSettings (const ChainSettings& settings) noexcept;
     SmoothedValues advanceSmoothers (const ChainSettings& settings, int numSamples) noexcept;
     void passBypassed (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const ChainSettings& settings) noexcept;
-    void runCompressor (juce::AudioBuffer<float>& buffer, float amount) noexcept;
+    void runCompressor (CompressorStage& compressor, juce::AudioBuffer<float>& buffer, float amount) noexcept;
     void muteIfRunaway (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const ChainSettings& settings) noexcept;
 
     double sampleRate = 44100.0;
     int maxBlockSize = 0;
     int preparedChannels = 0;
     int latencySamples = 0;
+    int rampPieceSamples = 1; // the longest piece while a 20 ms ramp is under way: 1 ms
 
     LevelMeter inputMeter, outputMeter;
     // The continuous settings' 20 ms ramps, in the order of smoothedTargets.
@@ -89,8 +104,8 @@ private:
     FilterBank filterBank;
     juce::AudioBuffer<float> crossfadeScratch; // the fading-out choice of a selector
     SaturationStage saturation;
-    CompressorStage compressor;
-    ToneStages toneStages;
+    std::array<RoutingPath, 2> routings; // by COMP_ROUTING's choice: "Pre", "Post"
+    ChoiceCrossfader routingCrossfader;
     BypassCrossfade bypass;
 
     std::atomic<float> gainReductionDb { 0.0f };

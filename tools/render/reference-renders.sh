@@ -41,6 +41,30 @@ render automation --block 64 --rate 48000 \
     --at 2.0 COMP_ROUTING=Pre --at 2.2 "INPUT_SOURCE=LINE 1" --at 2.6 "HPF_STATE=125 Hz (6 dB/oct)" \
     --at 3.0 "LPF_STATE=12 kHz (18 dB/oct)" --at 3.3 COMP_ROUTING=Post --at 3.6 INPUT_SOURCE=MIC
 
+# The three faults a musician heard, as renders of their own: one absurd sample on LINE 2 and a
+# loud burst in the voicing's dynamic band six seconds later; the compressor's routing switched
+# back and forth; ramps in 4096-sample blocks.
+glitch_input="$(mktemp --suffix=.wav)"
+trap 'rm -f "$glitch_input"' EXIT
+/usr/bin/python3 - "$glitch_input" <<'PY'
+import math, struct, sys
+rate, seconds = 48000, 7.5
+samples = []
+for n in range(int(rate * seconds)):
+    t = n / rate
+    band = 0.16 if t >= 7.0 else 0.02
+    samples.append(0.05 * math.sin(2 * math.pi * 220 * t) + 0.03 * math.sin(2 * math.pi * 660 * t)
+                   + band * math.sin(2 * math.pi * 3121 * t))
+samples[rate] = 1.0e30
+data = struct.pack("<%df" % len(samples), *samples)
+header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(data), b"WAVE", b"fmt ", 16, 3, 1, rate,
+                     rate * 4, 4, 32, b"data", len(data))
+open(sys.argv[1], "wb").write(header + data)
+PY
+render glitch-line2 --in "$glitch_input" --set "INPUT_SOURCE=LINE 2"
+render routing-switched --set FOCO=12 --set COMPRESOR=0.7 --at 1.0 COMP_ROUTING=Pre --at 2.0 COMP_ROUTING=Post
+render ramps-block4096 --block 4096 --at 1.0 OUT_GAIN=-12 --at 1.5 CUERPO=8 --at 2.0 IN_GAIN=10 --at 2.5 BRILLO=-9
+
 [[ -n "$against" ]] || { ls "$out"; exit 0; }
 status=0
 for f in "$out"/*.wav; do
