@@ -4,6 +4,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/VerantoAudioProcessor.h"
 #include "update/BrowserLauncher.h"
+#include "update/DownloadAddress.h"
 #include "update/VelmorandVersionChecker.h"
 
 #include <BinaryData.h>
@@ -432,9 +433,9 @@ void OruCanvas::openUpdatePage()
 {
     const auto url = getUpdateUrl ? getUpdateUrl() : juce::String();
 
-    // The checker hands out only absolute http(s) addresses; check again at the one place where
-    // an address leaves the plug-in.
-    if (url.isNotEmpty() && VelmorandVersionChecker::isSafeDownloadUrl (url) && openInBrowser)
+    // The checker hands out only addresses that pass the rule for the service it asks; check
+    // again at the one place where an address leaves the plug-in, for the build's own service.
+    if (DownloadAddress::isSafe (url, VERANTO_UPDATE_ENDPOINT) && openInBrowser)
         openInBrowser (url);
 }
 

@@ -4,11 +4,12 @@
  #include <cerrno>
  #include <csignal>
  #include <cstdlib>
+ #include <fcntl.h>
+ #include <spawn.h>
  #include <string>
  #include <sys/stat.h>
  #include <sys/wait.h>
  #include <unistd.h>
- #include <vector>
 
 extern char** environ;
 #endif
@@ -33,81 +34,127 @@ bool isExecutableFile (const std::string& path)
     return ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode) && ::access (path.c_str(), X_OK) == 0;
 }
 
-// Resolved before forking: the child may only make async-signal-safe calls, so it gets ready
-// paths and never searches PATH itself.
-std::vector<std::string> findOpeners (const juce::StringArray& names)
+// The path of the program name on PATH (or name itself, if it is an absolute path to an
+// executable), or empty. Resolved here, so that nothing searches PATH after the spawn.
+std::string findProgram (const juce::String& name)
 {
+    if (name.startsWithChar ('/'))
+        return isExecutableFile (name.toStdString()) ? name.toStdString() : std::string();
+
+    // A relative path would depend on the host's current folder.
+    if (name.isEmpty() || name.containsChar ('/'))
+        return {};
+
     const char* searchPath = std::getenv ("PATH");
-    const auto directories = juce::StringArray::fromTokens (searchPath != nullptr ? searchPath : "/usr/bin:/bin", ":", {});
+    const auto directories = juce::StringArray::fromTokens (searchPath != nullptr ? searchPath : "/usr/local/bin:/usr/bin:/bin",
+                                                            ":", {});
 
-    std::vector<std::string> found;
-
-    for (const auto& name : names)
+    for (const auto& directory : directories)
     {
-        if (name.containsChar ('/'))
-        {
-            if (isExecutableFile (name.toStdString()))
-                found.push_back (name.toStdString());
-
+        // An empty entry means the current folder; never look there for a program to run.
+        if (! directory.startsWithChar ('/'))
             continue;
-        }
 
-        for (const auto& directory : directories)
-        {
-            // An empty entry means the current folder; never look there for a program to run.
-            if (! directory.startsWithChar ('/'))
-                continue;
+        const auto candidate = (directory.trimCharactersAtEnd ("/") + "/" + name).toStdString();
 
-            const auto candidate = (directory.trimCharactersAtEnd ("/") + "/" + name).toStdString();
-
-            if (isExecutableFile (candidate))
-            {
-                found.push_back (candidate);
-                break;
-            }
-        }
+        if (isExecutableFile (candidate))
+            return candidate;
     }
 
-    return found;
+    return {};
 }
 
-int waitForExit (pid_t child)
+std::string findFirstProgram (const juce::StringArray& names)
+{
+    for (const auto& name : names)
+        if (auto path = findProgram (name); ! path.empty())
+            return path;
+
+    return {};
+}
+
+// Every signal, for resetting them all to their default action. glibc's sigfillset leaves out
+// the signals the C library keeps for itself (32 and 33), and its posix_spawn then starts the
+// child with those ignored, which survives exec into the browser; they are added by hand.
+sigset_t everySignal()
+{
+    sigset_t all;
+    sigfillset (&all);
+
+   #if defined (__GLIBC__) && defined (__SIGRTMIN)
+    constexpr auto bitsPerWord = 8 * sizeof (all.__val[0]);
+
+    for (int sig = __SIGRTMIN; sig < SIGRTMIN; ++sig)
+        all.__val[(size_t) (sig - 1) / bitsPerWord] |= 1UL << ((size_t) (sig - 1) % bitsPerWord);
+   #endif
+
+    return all;
+}
+
+// How the spawned process starts: its own session, no blocked signal, every signal at its
+// default action (an ignored signal stays ignored across exec otherwise), stdin, stdout and
+// stderr on /dev/null and no other descriptor, whether or not the host marked it close-on-exec.
+// The host's own descriptors are never touched.
+class CleanStart
+{
+public:
+    CleanStart()
+    {
+        attributesReady = ::posix_spawnattr_init (&attributes) == 0;
+        actionsReady = ::posix_spawn_file_actions_init (&actions) == 0;
+
+        sigset_t none;
+        sigemptyset (&none);
+        const auto all = everySignal();
+
+        ready = attributesReady && actionsReady
+             && ::posix_spawnattr_setsigmask (&attributes, &none) == 0
+             && ::posix_spawnattr_setsigdefault (&attributes, &all) == 0
+             && ::posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0
+             && ::posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0
+             && ::posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0
+             && ::posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0
+             && ::posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1) == 0;
+    }
+
+    ~CleanStart()
+    {
+        if (actionsReady)
+            ::posix_spawn_file_actions_destroy (&actions);
+
+        if (attributesReady)
+            ::posix_spawnattr_destroy (&attributes);
+    }
+
+    // The new process's id, or -1 when it could not be started (exec failures included).
+    pid_t spawn (char* const argv[])
+    {
+        pid_t child = -1;
+
+        if (! ready || ::posix_spawn (&child, argv[0], &actions, &attributes, argv, environ) != 0)
+            return -1;
+
+        return child;
+    }
+
+private:
+    posix_spawnattr_t attributes {};
+    posix_spawn_file_actions_t actions {};
+    bool attributesReady = false, actionsReady = false, ready = false;
+
+    JUCE_DECLARE_NON_COPYABLE (CleanStart)
+};
+
+// Waits for a child that exits at once; true if it exited successfully.
+bool reap (pid_t child)
 {
     int status = 0;
 
     while (::waitpid (child, &status, 0) < 0)
         if (errno != EINTR)
-            return 0; // not ours to wait for (SIGCHLD ignored): count it as started
+            return true; // reaped elsewhere (the host ignores SIGCHLD or waits for any child): it did start
 
-    return status;
-}
-
-// Runs in the forked runner: tries each opener until one exits successfully.
-[[noreturn]] void runOpenersInTurn (std::vector<std::vector<char*>>& commands)
-{
-    // The host may ignore SIGCHLD; the runner needs the exit status of each opener.
-    ::signal (SIGCHLD, SIG_DFL);
-
-    for (auto& argv : commands)
-    {
-        const auto opener = ::fork();
-
-        if (opener == 0)
-        {
-            ::execve (argv[0], argv.data(), environ);
-            ::_exit (127);
-        }
-
-        if (opener < 0)
-            ::_exit (1);
-
-        const auto status = waitForExit (opener);
-
-        if (WIFEXITED (status) && WEXITSTATUS (status) == 0)
-            ::_exit (0);
-    }
-
-    ::_exit (1);
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
 }
 } // namespace
 
@@ -116,37 +163,20 @@ bool BrowserLauncher::open (const juce::String& address, const juce::StringArray
     if (address.isEmpty() || address.startsWithChar ('-'))
         return false;
 
-    auto openers = findOpeners (openerNames);
+    auto setsid = findProgram ("setsid");
+    auto opener = findFirstProgram (openerNames);
 
-    if (openers.empty())
+    if (setsid.empty() || opener.empty())
         return false;
 
-    auto argument = address.toStdString();
-    std::vector<std::vector<char*>> commands;
+    // setsid forks the opener into a session of its own and exits without waiting for it.
+    std::string forkOption ("--fork"), endOfOptions ("--"), argument (address.toStdString());
+    char* const argv[] = { setsid.data(), forkOption.data(), endOfOptions.data(), opener.data(), argument.data(), nullptr };
 
-    for (auto& path : openers)
-        commands.push_back ({ path.data(), argument.data(), nullptr });
+    CleanStart start;
+    const auto child = start.spawn (argv);
 
-    // Child: a new session, so that the browser outlives neither the host's terminal nor its
-    // process group; it forks the runner and leaves at once, so the runner is adopted by init
-    // and the host has only this short-lived child to reap.
-    const auto child = ::fork();
-
-    if (child < 0)
-        return false;
-
-    if (child == 0)
-    {
-        ::setsid();
-
-        if (::fork() == 0)
-            runOpenersInTurn (commands);
-
-        ::_exit (0);
-    }
-
-    waitForExit (child);
-    return true;
+    return child > 0 && reap (child);
 }
 
 #else

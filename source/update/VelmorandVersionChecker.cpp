@@ -1,10 +1,16 @@
 #include "update/VelmorandVersionChecker.h"
 
+#include "update/DownloadAddress.h"
+
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace
 {
-// A cache file this checker writes stays far below this; anything larger is not ours.
-constexpr juce::int64 maxCacheFileBytes = 1024 * 1024;
-
 juce::String normaliseEndpoint (const juce::String& endpoint)
 {
     auto trimmed = endpoint.trim();
@@ -15,31 +21,119 @@ juce::String normaliseEndpoint (const juce::String& endpoint)
     return trimmed;
 }
 
-bool isAsciiDigits (const juce::String& s)
+// True if no array or object in text lies deeper than maxDepth. One pass over the characters
+// the framework's parser reads, skipping strings as it reads them (in double or single quotes,
+// a backslash taking the next character with it), so that brackets inside strings do not count
+// and none outside is missed. A closer without its opener refuses the text too.
+bool nestsNoDeeperThan (const juce::String& text, int maxDepth)
 {
-    return s.isNotEmpty() && s.containsOnly ("0123456789");
-}
+    int depth = 0;
+    juce::juce_wchar openQuote = 0;
 
-bool isValidPort (const juce::String& port)
-{
-    return isAsciiDigits (port) && port.length() <= 5 && port.getIntValue() <= 65535;
-}
-
-bool isValidHostName (const juce::String& host)
-{
-    bool hasLetterOrDigit = false;
-
-    for (auto p = host.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
-        const auto c = *p;
+        const auto c = p.getAndAdvance();
 
-        if (juce::CharacterFunctions::isLetterOrDigit (c))
-            hasLetterOrDigit = true;
-        else if (c != '.' && c != '-' && c != '_')
-            return false;
+        if (openQuote != 0)
+        {
+            if (c == '\\' && ! p.isEmpty())
+                ++p;
+            else if (c == openQuote)
+                openQuote = 0;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            openQuote = c;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+        {
+            if (--depth < 0)
+                return false;
+        }
     }
 
-    return hasLetterOrDigit;
+    return true;
+}
+
+// The framework's parser, only for text whose nesting it can take.
+juce::var parseJson (const juce::String& text)
+{
+    if (! nestsNoDeeperThan (text, VelmorandVersionChecker::maxJsonDepth))
+        return {};
+
+    return juce::JSON::parse (text);
+}
+
+// Reads file whole into bytes if it is a regular file of at most maxBytes. A symbolic link at
+// its place, a FIFO, a device or a folder counts as unreadable, and nothing here can block: the
+// link is not followed and the file is opened without waiting.
+bool readSmallRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes)
+{
+   #if JUCE_WINDOWS
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxBytes)
+        return false;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    bytes.setSize (maxBytes + 1);
+    const auto numRead = in.read (bytes.getData(), (int) bytes.getSize());
+
+    if (numRead < 0 || (size_t) numRead > maxBytes)
+        return false;
+
+    bytes.setSize ((size_t) numRead);
+    return true;
+   #else
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    struct stat info {};
+    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size >= 0 && (size_t) info.st_size <= maxBytes;
+    size_t size = 0;
+
+    if (ok)
+    {
+        // One byte more than allowed, so that a file grown since fstat is still caught.
+        bytes.setSize (maxBytes + 1);
+
+        while (size < bytes.getSize())
+        {
+            const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + size, bytes.getSize() - size);
+
+            if (n == 0)
+                break;
+
+            if (n < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                ok = false;
+                break;
+            }
+
+            size += (size_t) n;
+        }
+    }
+
+    ::close (fd);
+
+    if (! ok || size > maxBytes)
+        return false;
+
+    bytes.setSize (size);
+    return true;
+   #endif
 }
 } // namespace
 
@@ -91,7 +185,7 @@ juce::String VelmorandVersionChecker::getDownloadUrl() const
     const juce::ScopedLock sl (resultLock);
 
     // Stored addresses are already checked; checking again keeps this the one safe gate.
-    return isSafeDownloadUrl (downloadUrl) ? downloadUrl : juce::String();
+    return DownloadAddress::isSafe (downloadUrl, endpoint) ? downloadUrl : juce::String();
 }
 
 juce::File VelmorandVersionChecker::getDefaultCacheFolder()
@@ -112,63 +206,6 @@ juce::URL VelmorandVersionChecker::getRequestUrl() const
     return juce::URL (endpoint + requestPath)
         .withParameter ("producto", productCode)
         .withParameter ("version_actual", currentVersion);
-}
-
-//==============================================================================
-bool VelmorandVersionChecker::isSafeDownloadUrl (const juce::String& url)
-{
-    // No white space or control characters anywhere (they could split the text handed to the
-    // browser), and none of the characters that never appear unescaped in a URL.
-    for (auto p = url.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (c <= 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f)
-            || juce::CharacterFunctions::isWhitespace (c)
-            || juce::String ("\\\"<>`^{}|").containsChar (c))
-            return false;
-    }
-
-    juce::String rest;
-
-    if (url.startsWithIgnoreCase ("https://"))
-        rest = url.substring (8);
-    else if (url.startsWithIgnoreCase ("http://"))
-        rest = url.substring (7);
-    else
-        return false;
-
-    const auto authorityEnd = rest.indexOfAnyOf ("/?#");
-    const auto authority = authorityEnd < 0 ? rest : rest.substring (0, authorityEnd);
-
-    // No user information ("https://velmorand.com@elsewhere/..."): only a host and a port.
-    if (authority.isEmpty() || authority.containsChar ('@'))
-        return false;
-
-    if (authority.startsWithChar ('['))
-    {
-        // IPv6 literal, optionally followed by ":port".
-        const auto close = authority.indexOfChar (']');
-
-        if (close < 2)
-            return false;
-
-        const auto address = authority.substring (1, close);
-        const auto after = authority.substring (close + 1);
-
-        if (! address.containsOnly ("0123456789abcdefABCDEF:.") || ! address.containsChar (':'))
-            return false;
-
-        return after.isEmpty() || (after.startsWithChar (':') && isValidPort (after.substring (1)));
-    }
-
-    const auto colon = authority.indexOfChar (':');
-    const auto host = colon < 0 ? authority : authority.substring (0, colon);
-
-    if (! isValidHostName (host))
-        return false;
-
-    return colon < 0 || isValidPort (authority.substring (colon + 1));
 }
 
 //==============================================================================
@@ -195,8 +232,8 @@ void VelmorandVersionChecker::run()
 
     if (connected && ! threadShouldExit())
     {
-        // A bounded read: the service answers a few hundred bytes; a body larger than
-        // maxResponseBytes is not read further and counts as not JSON.
+        // A bounded read: a body larger than maxResponseBytes is not read further and counts as
+        // not JSON.
         juce::MemoryOutputStream out (body, false);
         char buffer[4096];
 
@@ -233,7 +270,7 @@ void VelmorandVersionChecker::run()
 
     // Only the body counts; the HTTP status code is not examined.
     const auto result = oversized ? juce::var()
-                                  : juce::JSON::parse (juce::String::createStringFromData (body.getData(), (int) body.getSize()));
+                                  : parseJson (juce::String::createStringFromData (body.getData(), (int) body.getSize()));
 
     if (result.getDynamicObject() != nullptr)
     {
@@ -257,8 +294,8 @@ void VelmorandVersionChecker::applyResponse (const juce::var& object)
     const auto notes = object.getProperty ("changelog", {}).toString();
     auto url = object.getProperty ("url_descarga", {}).toString();
 
-    // Anything but an absolute http(s) address is no address at all.
-    if (! isSafeDownloadUrl (url))
+    // An address the browser must not be given is no address at all.
+    if (! DownloadAddress::isSafe (url, endpoint))
         url = {};
 
     {
@@ -304,14 +341,12 @@ void VelmorandVersionChecker::writeCache()
 bool VelmorandVersionChecker::loadCache()
 {
     const auto file = getCacheFile();
+    juce::MemoryBlock bytes;
 
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (file.getFullPathName().isEmpty() || ! readSmallRegularFile (file, (size_t) maxCacheFileBytes, bytes))
         return false;
 
-    if (file.getSize() > maxCacheFileBytes)
-        return false;
-
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    const auto parsed = parseJson (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
 
     if (parsed.getDynamicObject() == nullptr)
         return false;

@@ -35,8 +35,21 @@ public:
     /** How long a cache file stays fresh. */
     static constexpr juce::int64 cacheLifetimeMs = 24 * 60 * 60 * 1000;
 
-    /** Largest response body read from the network; a larger body is treated as not JSON. */
-    static constexpr int maxResponseBytes = 64 * 1024;
+    /** Largest response body read from the network; a larger body counts as not JSON. The
+        service answers a few hundred bytes; this leaves room for a changelog of several pages. */
+    static constexpr int maxResponseBytes = 16 * 1024;
+
+    /** Deepest nesting of arrays and objects handed to the JSON parser (which recurses without
+        a limit of its own); deeper text counts as not JSON. Answers and cache files are one flat
+        object, depth 1; the rest is room for fields the service may add. */
+    static constexpr int maxJsonDepth = 8;
+
+    /** Largest cache file read; a larger one counts as no cache. It is what the writer makes of
+        the largest answer: each byte of the answer's texts becomes at most six (a control
+        character is written as a six-character escape; JUCE 7 escapes every other non-ASCII
+        character too, at most three times its UTF-8 length), plus the keys, the layout and the
+        time stamp, well under 1 KiB. */
+    static constexpr int maxCacheFileBytes = 6 * maxResponseBytes + 1024;
 
     /** Time the destructor waits for the thread. */
     static constexpr int stopTimeoutMs = 2000;
@@ -61,8 +74,9 @@ public:
     /** True if the service reported a newer version (read by the panel while painting). */
     bool isNewVersionAvailable() const;
 
-    /** The download address, or empty text when there is none or it is not a safe address
-        (see isSafeDownloadUrl). Only this value may be handed to the browser. */
+    /** The download address, or empty text when there is none or it is not a safe address for
+        this checker's endpoint (DownloadAddress::isSafe). Only this value may be handed to the
+        browser. */
     juce::String getDownloadUrl() const;
 
     /** The thread body: the request. */
@@ -71,12 +85,6 @@ public:
     /** The folder "Velmorand" in the user's application-data folder (on Windows the roaming
         one). Only computed here, never created until a cache file is written there. */
     static juce::File getDefaultCacheFolder();
-
-    /** True only for an absolute http:// or https:// address with a non-empty host and no
-        white space, control characters, backquote, backslash, double quote or other character
-        that never stands unescaped in a URL. Anything else (file:, javascript:, a bare path, an
-        empty host, ...) is "no address". */
-    static bool isSafeDownloadUrl (const juce::String& url);
 
 private:
     juce::URL getRequestUrl() const;

@@ -7,6 +7,7 @@
 #include "../update/TestHttpServer.h"
 
 #include <cstdint>
+#include <string>
 
 using namespace veranto::test;
 
@@ -65,10 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         checker.waitForThreadToExit (10000);
         pumpUntil ([&] { return results > 0; }, 200);
 
-        // Whatever came in, only a safe address may ever reach the browser.
-        const auto url = checker.getDownloadUrl();
-        check (url.isEmpty() || VelmorandVersionChecker::isSafeDownloadUrl (url));
-        check (url.isEmpty() || url.startsWithIgnoreCase ("http://") || url.startsWithIgnoreCase ("https://"));
+        // Whatever came in, only a plain address may ever reach the browser: printable ASCII,
+        // https (http only for this loopback service), no user information.
+        const std::string url (checker.getDownloadUrl().toRawUTF8());
+
+        if (! url.empty())
+        {
+            for (const auto c : url)
+                check (c > 0x20 && c < 0x7f);
+
+            const auto lower = juce::String (url).toLowerCase();
+            check (lower.startsWith ("https://") || lower.startsWith ("http://127.0.0.1") || lower.startsWith ("http://localhost")
+                   || lower.startsWith ("http://[::1]"));
+            const auto rest = lower.fromFirstOccurrenceOf ("://", false, false);
+            const auto authorityEnd = rest.indexOfAnyOf ("/?#");
+            check (! (authorityEnd < 0 ? rest : rest.substring (0, authorityEnd)).containsChar ('@'));
+        }
     }
     pumpMessages (0);
     return 0;

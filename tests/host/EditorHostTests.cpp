@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <cstdlib>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -263,6 +264,15 @@ TEST_F (HostEditor, HostileUpdateAddressStartsOnlyTheOpenerWhenTheLogoIsClicked)
     ASSERT_EQ (calls.size(), 1u);
     EXPECT_EQ (calls[0], (veranto::test::StandInOpeners::Call { opener.getFullPathName(), address }));
     EXPECT_FALSE (shellMarker.exists());
+
+    // Nothing of the host reaches the opener: not its X connection, sockets or files, nor its
+    // signal settings.
+    const auto states = openers.startStates();
+    ASSERT_EQ (states.size(), 1u);
+    const std::map<int, juce::String> onlyStdioOnDevNull { { 0, "/dev/null" }, { 1, "/dev/null" }, { 2, "/dev/null" } };
+    EXPECT_EQ (states[0].descriptors, onlyStdioOnDevNull);
+    EXPECT_EQ (states[0].blockedSignals, "0000000000000000");
+    EXPECT_EQ (states[0].ignoredSignals, "0000000000000000");
 }
 
 // The keyboard alone, through the VST3 in a real window: a click on the wood gives the window the

@@ -2,11 +2,13 @@
 
 // Stand-in browser openers for tests: copies of the argument recorder (tests/helpers) put on
 // PATH, in a temporary folder, under an opener's name. Every start of one is recorded as the
-// exact argument vector it received. Linux and BSD (the openers are started from PATH there).
+// exact argument vector it received, with the descriptors and signal masks it started with.
+// Linux and BSD (the openers are started from PATH there).
 
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace veranto::test
@@ -76,10 +78,52 @@ public:
         return result;
     }
 
+    /** What a start found when it began (see tests/helpers/ArgumentRecorder.cpp). */
+    struct StartState
+    {
+        std::map<int, juce::String> descriptors; // descriptor -> what it points to
+        juce::String blockedSignals, ignoredSignals; // hexadecimal masks, as /proc/self/status gives them
+        int pid = 0, sid = 0;
+    };
+
+    /** The state of every start recorded so far (call waitForCalls first), in no particular order. */
+    std::vector<StartState> startStates() const
+    {
+        std::vector<StartState> result;
+
+        for (const auto& file : recordedFiles())
+        {
+            StartState state;
+            juce::StringArray lines;
+            file.getSiblingFile (file.getFileName().replace ("call-", "state-")).readLines (lines);
+
+            for (const auto& line : lines)
+            {
+                const auto key = line.upToFirstOccurrenceOf (" ", false, false);
+                const auto value = line.fromFirstOccurrenceOf (" ", false, false).trim();
+
+                if (key == "fd")
+                    state.descriptors[value.getIntValue()] = value.fromFirstOccurrenceOf (" ", false, false);
+                else if (key == "SigBlk:")
+                    state.blockedSignals = value;
+                else if (key == "SigIgn:")
+                    state.ignoredSignals = value;
+                else if (key == "pid")
+                    state.pid = value.getIntValue();
+                else if (key == "sid")
+                    state.sid = value.getIntValue();
+            }
+
+            result.push_back (state);
+        }
+
+        return result;
+    }
+
     /** Forgets every recorded start. */
     void clear() const
     {
-        for (const auto& file : recordedFiles())
+        for (const auto& file : calls.findChildFiles (juce::File::findFiles, false))
             file.deleteFile();
     }
 

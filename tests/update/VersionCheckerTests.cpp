@@ -2,27 +2,135 @@
 // the test's own server as endpoint and a temporary folder for its cache file: nothing touches
 // the user's application-data folder or another machine.
 
+#include "update/DownloadAddress.h"
 #include "update/VelmorandVersionChecker.h"
 
 #include <gtest/gtest.h>
 
-TEST (VersionCheckerDownloadAddress, OnlyAbsoluteHttpAddressesWithAHostAreSafe)
-{
-    for (auto* url : { "https://velmorand.com", "https://velmorand.com/", "https://velmorand.com/descargas/oru?v=1.2.0#win",
-                       "http://velmorand.com/d", "HTTPS://VELMORAND.COM/D", "https://velmorand.com:8443/d",
-                       "http://127.0.0.1:8787/d", "https://[::1]:8443/d", "https://sub.velmorand-cdn.com/a%20b" })
-        EXPECT_TRUE (VelmorandVersionChecker::isSafeDownloadUrl (url)) << url;
+#include <clocale>
+#include <string>
 
-    for (auto* url : { "", "file:///etc/passwd", "javascript:alert(1)", "/descargas/oru", "descargas/oru",
-                       "//velmorand.com/d", "https://", "https:///d", "http://?x", "http://#x", "https:velmorand.com",
-                       "https:/velmorand.com", "ftp://velmorand.com/d", "data:text/html,hi", "mailto:a@b.c",
-                       " https://velmorand.com", "https://velmorand.com/a b", "https://velmorand.com/\n",
-                       "https://velmorand.com\t/d", "https://user@velmorand.com/", "https://velmorand.com@evil.example/",
-                       "https://:443/d", "https://velmorand.com:abc/", "https://velmorand.com:99999/",
-                       "https://./d", "https://[]/d", "https://[zz]/d", "https://velmorand.com\\@evil/",
-                       "https://velmo\"rand.com/", "https://velmorand.com/<script>", "vbscript:msgbox",
-                       "https://velmorand.com/`id`", "https://velmorand.com/a\\b", "https://velmorand.com/\"x\"" })
-        EXPECT_FALSE (VelmorandVersionChecker::isSafeDownloadUrl (url)) << url;
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+// Restores the C library's locale when it goes.
+struct ScopedLocale
+{
+    explicit ScopedLocale (const char* name) : previous (std::setlocale (LC_ALL, nullptr)) { ok = std::setlocale (LC_ALL, name) != nullptr; }
+    ~ScopedLocale() { std::setlocale (LC_ALL, previous.c_str()); }
+    std::string previous;
+    bool ok = false;
+};
+} // namespace
+
+// The rule for download addresses, for a checker asking the maker's service and for one asking a
+// service on this machine, under two locales: the answer must not depend on the host's.
+TEST (DownloadAddress, HttpsOnPublicNamesOnlyAndLoopbackOnlyForALoopbackService)
+{
+    enum Verdict { refused, loopbackServiceOnly, accepted };
+    struct Row { juce::String address; Verdict verdict; };
+
+    const juce::String padding (std::string (2000, 'x').c_str());
+    const juce::String label63 (std::string (63, 'a').c_str());
+
+    const Row rows[] = {
+        // Other domains are the maker's business: a store, a CDN.
+        { "https://velmorand.com", accepted },
+        { "https://velmorand.com/descargas/oru?v=1.2.0#win", accepted },
+        { "HTTPS://DL.VELMORAND.COM/D", accepted },
+        { "https://velmorand.com:8443/d", accepted },
+        { "https://sub.velmorand-cdn.com/a%20b", accepted },
+        { "https://downloads.example-store.net/oru/setup.exe", accepted },
+        { "https://xn--80ak6aa92e.com/", accepted },
+        { "https://velmorand.com/a@b", accepted },
+        { "https://localhost.velmorand.com/", accepted },
+        { "https://10.0.0.velmorand.com/", accepted },
+        { "https://" + label63 + ".com/", accepted },
+        { "https://velmorand.com/" + padding, accepted },
+
+        { "http://127.0.0.1:8787/d", loopbackServiceOnly },
+        { "https://127.0.0.1/d", loopbackServiceOnly },
+        { "http://localhost/d", loopbackServiceOnly },
+        { "http://LOCALHOST:8787/x", loopbackServiceOnly },
+        { "http://[::1]:8787/d", loopbackServiceOnly },
+        { "https://[::1]/d", loopbackServiceOnly },
+
+        // Not https, or no address at all.
+        { "", refused }, { "http://velmorand.com/d", refused }, { "ftp://velmorand.com/d", refused },
+        { "file:///etc/passwd", refused }, { "javascript:alert(1)", refused }, { "data:text/html,hi", refused },
+        { "//velmorand.com/d", refused }, { "/descargas/oru", refused }, { "https:velmorand.com", refused },
+        { "https:/velmorand.com", refused }, { "https://", refused }, { "https:///d", refused },
+        // User information.
+        { "https://user@velmorand.com/", refused }, { "https://velmorand.com@evil.example/", refused },
+        { "https://user:pw@velmorand.com/", refused }, { "http://user@127.0.0.1:8787/", refused },
+        // Every form of IP address a browser reads, loopback or not.
+        { "https://93.184.216.34/", refused }, { "https://192.168.1.10/", refused }, { "https://10.0.0.1/", refused },
+        { "https://127.0.0.2/", refused }, { "http://127.0.0.2/", refused }, { "https://2130706433/", refused },
+        { "http://2130706433:8787/", refused }, { "https://0x7f000001/", refused }, { "https://0x7f.1/", refused },
+        { "https://0177.0.0.1/", refused }, { "https://127.1/", refused }, { "http://127.1:8787/", refused },
+        { "https://1.2.3.0x4/", refused }, { "https://velmorand.123/", refused }, { "https://0/", refused },
+        { "https://[::ffff:127.0.0.1]/", refused }, { "http://[::ffff:7f00:1]:8787/", refused },
+        { "https://[fe80::1]/", refused }, { "https://[2001:db8::1]:443/", refused }, { "http://[0:0:0:0:0:0:0:1]/", refused },
+        // Names that resolve only here or on the local network, and names that are not DNS names.
+        { "https://velmorand/", refused }, { "https://localhost/d", loopbackServiceOnly }, { "https://a.localhost/", refused },
+        { "https://router.local/", refused }, { "https://ROUTER.LOCAL/", refused }, { "https://printer.internal/", refused },
+        { "https://nas.home.arpa/", refused }, { "https://home.arpa/", refused }, { "http://localhost./", refused },
+        { "https://velmorand.com./", refused }, { "https://-velmorand.com/", refused }, { "https://velmorand-.com/", refused },
+        { "https://velmo_rand.com/", refused }, { "https://velmorand..com/", refused }, { "https://.velmorand.com/", refused },
+        { "https://" + label63 + "a.com/", refused },
+        { "https://" + label63 + "." + label63 + "." + label63 + "." + label63 + ".com/", refused },
+        // Ports.
+        { "https://velmorand.com:0/", refused }, { "https://velmorand.com:99999/", refused },
+        { "https://velmorand.com:abc/", refused }, { "https://velmorand.com:/", refused },
+        { "https://velmorand.com:443:443/", refused },
+        // Percent-encoding in the host, which a browser decodes.
+        { "https://vel%6Dorand.com/", refused }, { "https://127%2E0%2E0%2E1/", refused },
+        // Bytes outside printable ASCII: letters from other scripts, separators, white space, controls.
+        { utf8 ("https://velmor\xd0\xb0nd.com/"), refused }, { utf8 ("https://velmorand.com/descarga-\xc3\xb1"), refused },
+        { utf8 ("https://velmorand.com/a\xe2\x80\xa8" "b"), refused }, { utf8 ("https://velmorand.com/a\xc2\xa0" "b"), refused },
+        { utf8 ("https://velmorand\xe3\x80\x82" "com/"), refused }, { utf8 ("https://velmorand.com\xef\xbc\x8f" "d"), refused },
+        { " https://velmorand.com", refused }, { "https://velmorand.com/a b", refused }, { "https://velmorand.com/\n", refused },
+        { "https://velmorand.com\t/d", refused }, { "https://velmorand.com/\x7f", refused },
+        // Characters that never stand unescaped in an address.
+        { "https://velmorand.com\\@evil.example/", refused }, { "https://velmo\"rand.com/", refused },
+        { "https://velmorand.com/<script>", refused }, { "https://velmorand.com/`id`", refused },
+        { "https://velmorand.com/{x}", refused }, { "https://velmorand.com/a|b", refused }, { "https://velmorand.com/a^b", refused },
+        // Longer than any download page needs.
+        { "https://velmorand.com/" + padding + padding, refused },
+    };
+
+    const juce::String makersService ("https://velmorand.com"), serviceHere ("http://127.0.0.1:8787");
+
+    for (const auto* locale : { "C", "C.UTF-8" })
+    {
+        ScopedLocale scoped (locale);
+        ASSERT_TRUE (scoped.ok) << locale;
+
+        for (const auto& row : rows)
+        {
+            const auto shown = locale + std::string (": ") + row.address.substring (0, 120).toStdString();
+            EXPECT_EQ (DownloadAddress::isSafe (row.address, makersService), row.verdict == accepted) << shown;
+            EXPECT_EQ (DownloadAddress::isSafe (row.address, serviceHere), row.verdict != refused) << shown;
+        }
+    }
+}
+
+TEST (DownloadAddress, OnlyAServiceOnLoopbackOpensLoopbackAddresses)
+{
+    struct Row { const char* endpoint; bool loopback; };
+    const Row rows[] = {
+        { "http://127.0.0.1:8787", true }, { "http://localhost:8787/", true }, { "https://[::1]:8443", true },
+        { "HTTP://LOCALHOST", true }, { "https://velmorand.com", false }, { "http://127.0.0.1.velmorand.com", false },
+        { "http://127.0.0.2:8787", false }, { "http://user@127.0.0.1:8787", false }, { "127.0.0.1:8787", false }, { "", false },
+    };
+
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ (DownloadAddress::isOnLoopback (row.endpoint), row.loopback) << row.endpoint;
+        EXPECT_EQ (DownloadAddress::isSafe ("http://127.0.0.1:8787/d", row.endpoint), row.loopback) << row.endpoint;
+        EXPECT_TRUE (DownloadAddress::isSafe ("https://velmorand.com/d", row.endpoint)) << row.endpoint;
+    }
 }
 
 // The tests below talk to a real server on loopback, written with POSIX sockets.
@@ -34,8 +142,10 @@ TEST (VersionCheckerDownloadAddress, OnlyAbsoluteHttpAddressesWithAHostAreSafe)
 #include <atomic>
 #include <cctype>
 #include <functional>
+#include <sys/stat.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -374,35 +484,189 @@ TEST_F (VersionChecker, BodiesThatAreNotJsonObjectsPostTheCallbackAndChangeNothi
     }
 }
 
-TEST_F (VersionChecker, BodyLargerThan64KiBIsNotJson)
+// Hostile JSON, as the service's answer and as the cache file. The framework's parser recurses
+// without a limit: nesting beyond what an answer needs must be refused before it parses, while
+// brackets, braces and quotes inside strings must not count.
+namespace
 {
-    // A valid object that would announce an update, padded past the limit.
-    const std::string head = R"({"hay_actualizacion": true, "url_descarga": "https://velmorand.com/d", "changelog": ")";
-    const std::string tail = "\"}";
+struct JsonRow
+{
+    const char* what;
+    std::string text;
+    bool fromService, fromCache; // taken as an answer announcing an update
+};
 
-    auto bodyOfSize = [&] (size_t size) { return head + std::string (size - head.size() - tail.size(), 'x') + tail; };
+// A fresh cache object announcing an update (also a good answer), with more members spliced in.
+std::string freshObject (juce::int64 now, const std::string& moreMembers = {})
+{
+    return R"({"checkedAtMs": )" + std::to_string (now) + R"(, "checkedAgainstVersion": "1.0.0", "hay_actualizacion": true, )"
+           R"("url_descarga": "https://velmorand.com/d")" + moreMembers + "}";
+}
 
+// The same object, exactly `size` bytes long through a changelog of x.
+std::string freshObjectOfSize (juce::int64 now, size_t size)
+{
+    const auto bare = freshObject (now, R"(, "changelog": "")");
+    return freshObject (now, R"(, "changelog": ")" + std::string (size - bare.size(), 'x') + "\"");
+}
+
+std::string repeated (const std::string& piece, int times)
+{
+    std::string result;
+
+    for (int i = 0; i < times; ++i)
+        result += piece;
+
+    return result;
+}
+
+std::vector<JsonRow> hostileJson (juce::int64 now)
+{
+    constexpr auto answerCap = (size_t) VelmorandVersionChecker::maxResponseBytes;
+    constexpr auto cacheCap = (size_t) VelmorandVersionChecker::maxCacheFileBytes;
+    const auto depth = VelmorandVersionChecker::maxJsonDepth;
+
+    return {
+        { "65,536 opening brackets", std::string (65536, '['), false, false },
+        { "65,536 nested arrays, closed", std::string (65536, '[') + std::string (65536, ']'), false, false },
+        { "2,500 nested objects (under the answer's cap)", repeated (R"({"a":)", 2500) + "1" + std::string (2500, '}'), false, false },
+        { "16,000 nested objects (under the cache file's cap)", repeated (R"({"a":)", 16000) + "1" + std::string (16000, '}'), false, false },
+        { "16,000 brackets in a good answer", freshObject (now, R"(, "extra": )" + std::string (16000, '[')), false, false },
+        { "nesting at the limit", freshObject (now, R"(, "extra": )" + std::string ((size_t) depth - 1, '[') + "1"
+                                                     + std::string ((size_t) depth - 1, ']')), true, true },
+        { "one level deeper", freshObject (now, R"(, "extra": )" + std::string ((size_t) depth, '[') + "1"
+                                                 + std::string ((size_t) depth, ']')), false, false },
+        { "brackets and braces inside a string", freshObject (now, R"(, "changelog": ")" + repeated ("[{", 4000) + "\""), true, true },
+        { "escaped quotes around brackets", freshObject (now, R"(, "changelog": "say \"[[[[[[[[[[\" {{{{{{{{{{ \\\"]]", )"
+                                                              R"("version_disponible": "\\[{[{[{[{[{[{[{[{[{")"), true, true },
+        { "a string ending in an escaped backslash, then deep nesting",
+          freshObject (now, R"(, "changelog": "ends in a backslash \\", "extra": )" + std::string (100, '[')
+                                + std::string (100, ']')), false, false },
+        { "a single-quoted string with brackets and a double quote",
+          freshObject (now, R"(, "extra": '[[[[[[[[[[ {{{{{{{{{{ " ]]')"), true, true },
+        { "deep nesting between single-quoted double quotes",
+          freshObject (now, R"(, "extra": ['"', )" + std::string (100, '[') + std::string (100, ']') + R"(, '"'])"), false, false },
+        { "an answer of 16 KiB", freshObjectOfSize (now, answerCap), true, true },
+        { "an answer one byte over 16 KiB", freshObjectOfSize (now, answerCap + 1), false, true },
+        { "a cache file at its cap", freshObjectOfSize (now, cacheCap), false, true },
+        { "a cache file one byte over its cap", freshObjectOfSize (now, cacheCap + 1), false, false },
+    };
+}
+} // namespace
+
+TEST_F (VersionChecker, HostileJsonFromTheServiceIsRefusedBeforeParsing)
+{
+    for (const auto& row : hostileJson (juce::Time::currentTimeMillis()))
     {
-        SCOPED_TRACE ("65537 bytes");
-        TestHttpServer server (TestHttpServer::json (bodyOfSize (64 * 1024 + 1)));
-        auto checker = makeChecker (server.getEndpoint());
-        ASSERT_TRUE (waitForCallback());
-        ASSERT_TRUE (waitForThreadEnd (*checker, answerTimeoutMs));
-        EXPECT_FALSE (checker->isNewVersionAvailable());
-        EXPECT_EQ (checker->getDownloadUrl(), "");
-        EXPECT_FALSE (cacheFile().exists());
-    }
-
-    {
-        SCOPED_TRACE ("exactly 64 KiB");
+        SCOPED_TRACE (row.what);
+        cacheFile().deleteFile();
         callbackCount->store (0);
-        TestHttpServer server (TestHttpServer::json (bodyOfSize (64 * 1024)));
+
+        TestHttpServer server (TestHttpServer::json (row.text));
         auto checker = makeChecker (server.getEndpoint());
         ASSERT_TRUE (waitForCallback());
         ASSERT_TRUE (waitForThreadEnd (*checker, answerTimeoutMs));
-        EXPECT_TRUE (checker->isNewVersionAvailable());
-        EXPECT_EQ (checker->getDownloadUrl(), "https://velmorand.com/d");
-        EXPECT_TRUE (cacheFile().existsAsFile());
+
+        EXPECT_EQ (checker->isNewVersionAvailable(), row.fromService);
+        EXPECT_EQ (checker->getDownloadUrl(), row.fromService ? "https://velmorand.com/d" : "");
+        EXPECT_EQ (cacheFile().existsAsFile(), row.fromService);
+    }
+}
+
+TEST_F (VersionChecker, HostileCacheFilesCountAsNoCache)
+{
+    for (const auto& row : hostileJson (juce::Time::currentTimeMillis()))
+    {
+        SCOPED_TRACE (row.what);
+        root.deleteRecursively();
+        ASSERT_TRUE (cacheFolder.createDirectory().wasOk());
+        ASSERT_TRUE (cacheFile().replaceWithData (row.text.data(), row.text.size()));
+        callbackCount->store (0);
+
+        TestHttpServer server (TestHttpServer::json (R"({"hay_actualizacion": false})"));
+        auto checker = makeChecker (server.getEndpoint());
+        EXPECT_EQ (checker->isNewVersionAvailable(), row.fromCache);
+        ASSERT_TRUE (waitForCallback());
+        ASSERT_TRUE (waitForThreadEnd (*checker, answerTimeoutMs));
+        EXPECT_EQ (server.getRequestCount(), row.fromCache ? 0 : 1);
+        EXPECT_EQ (checker->isNewVersionAvailable(), row.fromCache);
+    }
+}
+
+// The cache cap holds what the writer makes of the largest answer, whichever texts it carries:
+// control characters become six-byte escapes, and JUCE 7 escapes every other non-ASCII character.
+TEST_F (VersionChecker, CacheOfTheLargestAnswerIsReadBack)
+{
+    struct Row { const char* what; std::string character; };
+    const Row rows[] = {
+        { "control characters", "\x01" },
+        { "two-byte letters", "\xc3\xa1" },
+        { "characters outside the basic plane", "\xf0\x9f\x8e\xb8" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        root.deleteRecursively();
+        callbackCount->store (0);
+
+        const std::string head = R"({"hay_actualizacion": true, "url_descarga": "https://velmorand.com/d", "changelog": ")";
+        auto fill = (size_t) VelmorandVersionChecker::maxResponseBytes - head.size() - 2;
+        const auto answer = head + repeated (row.character, (int) (fill / row.character.size()))
+                            + std::string (fill % row.character.size(), 'x') + "\"}";
+        ASSERT_EQ (answer.size(), (size_t) VelmorandVersionChecker::maxResponseBytes);
+
+        TestHttpServer server (TestHttpServer::json (answer));
+        {
+            auto checker = makeChecker (server.getEndpoint());
+            ASSERT_TRUE (waitForCallback());
+            ASSERT_TRUE (waitForThreadEnd (*checker, answerTimeoutMs));
+            ASSERT_TRUE (checker->isNewVersionAvailable());
+        }
+
+        EXPECT_LE (cacheFile().getSize(), (juce::int64) VelmorandVersionChecker::maxCacheFileBytes);
+        auto second = makeChecker (server.getEndpoint());
+        EXPECT_FALSE (second->isThreadRunning());
+        EXPECT_TRUE (second->isNewVersionAvailable());
+        EXPECT_EQ (server.getRequestCount(), 1);
+    }
+}
+
+// None of these may block the constructor or be read: a link is not followed, and a FIFO, a
+// device or a folder is not a cache file.
+TEST_F (VersionChecker, CachePathThatIsNotARegularFileCountsAsNoCache)
+{
+    const auto elsewhere = root.getChildFile ("elsewhere.json");
+    const auto fifo = root.getChildFile ("fifo");
+    const auto link = [this] (const juce::File& target) { ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), cacheFile().getFullPathName().toRawUTF8()), 0); };
+
+    struct Row { const char* what; std::function<void()> prepare; };
+    const Row rows[] = {
+        { "a FIFO", [&] { ASSERT_EQ (::mkfifo (cacheFile().getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "a symbolic link to a fresh cache file", [&] { link (elsewhere); } },
+        { "a symbolic link to /dev/zero", [&] { link (juce::File ("/dev/zero")); } },
+        { "a symbolic link to a FIFO", [&] { ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0); link (fifo); } },
+        { "a folder", [&] { ASSERT_TRUE (cacheFile().createDirectory().wasOk()); } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        root.deleteRecursively();
+        ASSERT_TRUE (cacheFolder.createDirectory().wasOk());
+        const auto freshAnswer = freshObject (juce::Time::currentTimeMillis());
+        ASSERT_TRUE (elsewhere.replaceWithData (freshAnswer.data(), freshAnswer.size()));
+        row.prepare();
+        callbackCount->store (0);
+
+        TestHttpServer server (TestHttpServer::json (R"({"hay_actualizacion": false})"));
+        auto checker = makeChecker (server.getEndpoint());
+        EXPECT_FALSE (checker->isNewVersionAvailable());
+        ASSERT_TRUE (waitForCallback());
+        ASSERT_TRUE (waitForThreadEnd (*checker, answerTimeoutMs));
+        EXPECT_EQ (server.getRequestCount(), 1);
+        EXPECT_FALSE (checker->isNewVersionAvailable());
+        EXPECT_EQ (elsewhere.loadFileAsString().toStdString(), freshAnswer) << "a linked file is never written either";
     }
 }
 
@@ -413,7 +677,7 @@ TEST_F (VersionChecker, EndlessBodyIsNotReadWithoutBound)
     auto checker = makeChecker (server.getEndpoint());
     ASSERT_TRUE (waitForCallback());
     ASSERT_TRUE (waitForThreadEnd (*checker, answerTimeoutMs));
-    EXPECT_GT (server.getEndlessBytesSent(), 64 * 1024);
+    EXPECT_GT (server.getEndlessBytesSent(), VelmorandVersionChecker::maxResponseBytes);
     EXPECT_FALSE (checker->isNewVersionAvailable());
     EXPECT_FALSE (cacheFile().exists());
 }
@@ -455,7 +719,6 @@ TEST_F (VersionChecker, StaleForeignOrBrokenCachesCauseARequest)
         { "without time stamp", [&] {
               ASSERT_TRUE (cacheFolder.createDirectory().wasOk());
               cacheFile().replaceWithText (R"({"checkedAgainstVersion": "1.0.0", "hay_actualizacion": true})"); } },
-        { "a folder in its place", [&] { ASSERT_TRUE (cacheFile().createDirectory().wasOk()); } },
     };
 
     for (const auto& c : cases)
@@ -474,16 +737,9 @@ TEST_F (VersionChecker, StaleForeignOrBrokenCachesCauseARequest)
         EXPECT_FALSE (checker->isNewVersionAvailable());
         EXPECT_EQ (checker->getDownloadUrl(), "");
 
-        if (cacheFile().existsAsFile())
-        {
-            const auto cache = readCache();
-            EXPECT_EQ (cache["checkedAgainstVersion"].toString(), "1.0.0");
-            EXPECT_FALSE ((bool) cache["hay_actualizacion"]);
-        }
-        else
-        {
-            EXPECT_TRUE (cacheFile().isDirectory()) << "only an unwritable place may stay without a cache";
-        }
+        const auto cache = readCache();
+        EXPECT_EQ (cache["checkedAgainstVersion"].toString(), "1.0.0");
+        EXPECT_FALSE ((bool) cache["hay_actualizacion"]);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "editor/OruCanvas.h"
 #include "editor/VerantoAudioProcessorEditor.h"
 #include "processor/VerantoAudioProcessor.h"
+#include "update/DownloadAddress.h"
 #include "update/VelmorandVersionChecker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -97,8 +98,8 @@ Options parseArguments (const juce::ArgumentList& args)
             o.updateUrl = juce::String ("https://velmorand.com/");
             if (i + 1 < args.size() && ! args[i + 1].text.startsWith ("--"))
                 o.updateUrl = args[++i].text;
-            if (! VelmorandVersionChecker::isSafeDownloadUrl (*o.updateUrl))
-                ToolMain::fail ("--update needs an absolute http(s) address, not " + *o.updateUrl);
+            if (! DownloadAddress::isSafe (*o.updateUrl, unusedEndpoint))
+                ToolMain::fail ("--update needs an address the plug-in would open, not " + *o.updateUrl);
         }
         else
             ToolMain::fail ("unknown option " + a);
