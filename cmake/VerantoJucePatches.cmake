@@ -22,8 +22,11 @@ function(veranto_patch_vst3_wrapper)
         message(FATAL_ERROR "VST3 wrapper patch: ${wrapper} not found")
     endif()
 
-    # The whole module, so that the wrapper's relative includes find their neighbours.
-    file(COPY "${module}/" DESTINATION "${copy}" PATTERN "juce_VST3_Wrapper.cpp" EXCLUDE)
+    # Only the two files on the way to the patch are copied. The wrapper's other relative includes
+    # ("../utility/...", its neighbours) find the module's own files through the include path
+    # added below: a second copy of a header would be a second definition to a compiler that
+    # tells files apart by identity rather than content.
+    configure_file("${module}/juce_audio_plugin_client_VST3.cpp" "${copy}/juce_audio_plugin_client_VST3.cpp" COPYONLY)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${wrapper}")
 
     file(READ "${wrapper}" text)
@@ -74,6 +77,7 @@ function(veranto_patch_vst3_wrapper)
         message(FATAL_ERROR "VST3 wrapper patch: ${original} is not among the sources of ${wrapper_target}")
     endif()
     set_property(TARGET ${wrapper_target} PROPERTY INTERFACE_SOURCES "${swapped}")
+    target_include_directories(${wrapper_target} INTERFACE "${module}/VST3")
 endfunction()
 
 veranto_patch_vst3_wrapper()
