@@ -204,11 +204,13 @@ juce::ValueTree VerantoAudioProcessor::normalisedState (const juce::ValueTree& r
     std::vector<int> elementOf (parameters.size(), -1), parameterAt ((size_t) numChildren, -1);
     for (int k = 0; k < numChildren; ++k)
     {
-        const auto& id = restored.getChild (k).getProperty (idProperty);
+        const auto child = restored.getChild (k);
+        const auto& id = child.getProperty (idProperty);
         if (! id.isString())
             continue;
+        const auto idText = id.toString();
         for (size_t i = 0; i < parameters.size(); ++i)
-            if (id.toString() == parameters[i]->paramID)
+            if (idText == parameters[i]->paramID)
                 elementOf[i] = k;
     }
     for (size_t i = 0; i < parameters.size(); ++i)
