@@ -12,7 +12,7 @@
     comments, CDATA and processing instructions (anything starting "<!" or "<?", but the
     declaration), references other than the five predefined entities and numeric character
     references, text between elements, repeated attributes, names outside ASCII, bytes that are
-    not well-formed UTF-8, and blocks beyond the caps below. Our own block is about 650 bytes,
+    not well-formed UTF-8, and blocks beyond the caps below. Our own block is under 500 bytes,
     13 elements, 2 levels deep, with at most 2 attributes on an element.
 */
 class StateBlockCheck

@@ -304,7 +304,7 @@ std::string problem (const TurtleFile& file, const std::string& homepage)
                 return subject + ": " + std::to_string (statement.scalePoints) + " scale points on the range "
                        + file.token (minimum->objectToken) + " .. " + file.token (maximum->objectToken);
 
-            std::vector<int> values (statement.scalePoints, 0);
+            std::vector<int> values ((size_t) statement.scalePoints, 0);
             for (const auto& o : statement.objects)
             {
                 if (o.predicate != "rdf:value" || o.scalePoint < 0)
