@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -31,7 +32,9 @@ public:
 
         for (const auto& run : runs)
         {
-            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
+            // Only the audio cases, whose first argument is the block size, are summarised.
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.run_name.args.empty()
+                || ! std::isdigit (static_cast<unsigned char> (run.run_name.args[0])))
                 continue;
             const double samples = static_cast<double> (run.iterations) * std::stod (run.run_name.args);
             const double perSample = run.cpu_accumulated_time / samples;

@@ -36,6 +36,9 @@ juce_add_plugin(OruVeranto
     LV2_COPY_DIR "$ENV{HOME}/.lv2"
     ${VERANTO_EXTRA_PLUGIN_ARGS})
 
+# The framework's VST3 wrapper from a patched copy: it trusts the trailer it appends to every state.
+include("${CMAKE_CURRENT_LIST_DIR}/VerantoJucePatches.cmake")
+
 # Sanitized plug-in modules leave the sanitizer runtime to the (sanitized) host that loads
 # them, so their references to it stay undefined until then.
 if(VERANTO_SANITIZERS)

@@ -2,10 +2,12 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
+#include "processor/StateBlockCheck.h"
 
 #include "editor/VerantoAudioProcessorEditor.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -156,21 +158,16 @@ void VerantoAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void VerantoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    if (! isReadableStateText (data, sizeInBytes))
+    // Refused blocks are ignored like malformed ones: nothing changes, and the next save writes
+    // our own state again.
+    if (! StateBlockCheck::isAcceptable (data, sizeInBytes))
         return;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
-        return;
-
-    normaliseRestoredState (tree);
+    auto tree = normalisedState (juce::ValueTree::fromXml (*xml));
 
     if (tree.hasProperty (editorWidthProperty))
     {
@@ -184,105 +181,70 @@ void VerantoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     apvts.replaceState (tree);
 }
 
-// Our own blocks always hold valid UTF-8, with at most one processing instruction: the XML
-// declaration at the very start. The framework's XML reader can read past the end of text that is
-// not valid UTF-8 (a truncated multi-byte character), and can loop forever on a processing
-// instruction further into malformed text (found by the state fuzzer; it would freeze the host),
-// so such blocks are refused before parsing.
-bool VerantoAudioProcessor::isReadableStateText (const void* data, int sizeInBytes)
-{
-    constexpr int headerBytes = 8; // magic and length
-    if (sizeInBytes <= headerBytes)
-        return true; // the framework rejects it on its own
-
-    const auto* bytes = static_cast<const char*> (data);
-    const int declaredLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
-    if (declaredLength <= 0)
-        return true;
-
-    const auto* text = bytes + headerBytes;
-    const int length = juce::jmin (declaredLength, sizeInBytes - headerBytes);
-    if (! juce::CharPointer_UTF8::isValidString (text, length))
-        return false;
-
-    for (int i = 1; i + 1 < length && text[i] != 0; ++i)
-        if (text[i] == '<' && text[i + 1] == '?')
-            return false;
-    return true;
-}
-
-// Makes what is restored exactly what will be saved and read back. Every parameter ends up with
-// exactly one element holding a finite value. A parameter whose element is missing, or whose
-// value is not a finite number, keeps its current value (the framework would otherwise reset it
-// to its default, or install NaN, which would silence the chain for good). Of several elements
-// for one parameter (of any tag: the framework goes by the first id alone) the framework applies
-// the last, so the others are dropped: they would be saved again with stale values. Everything
-// else goes too, and attributes repeated on the root keep their first value: the framework
-// would ignore or read the first of them now, but write them out again, and when that text is
-// read back repeated attributes collapse to their last value.
-void VerantoAudioProcessor::normaliseRestoredState (juce::ValueTree& tree) const
+// Makes what is restored exactly what will be saved and read back: the root with its
+// "editorWidth" as stored and one element per parameter holding a finite value, where the state
+// had it (so that our own state saves again as the same text), the missing ones after them. A
+// parameter whose element is missing, or whose value is not a finite number, keeps its current
+// value (the framework would otherwise reset it to its default, or install NaN, which would
+// silence the chain for good). Of several elements for one parameter (of any tag: the framework
+// goes by the id alone) the last counts, as it would for the framework. Everything else is
+// dropped rather than saved again. Two passes over the children: the time is linear in the state.
+// Repeated attributes never get here (refused before parsing).
+juce::ValueTree VerantoAudioProcessor::normalisedState (const juce::ValueTree& restored) const
 {
     const juce::Identifier idProperty { "id" };
-    juce::Array<juce::ValueTree> parameterElements;
 
-    juce::NamedValueSet firstOfEach;
-    for (int i = 0; i < tree.getNumProperties(); ++i)
-    {
-        const auto name = tree.getPropertyName (i);
-        if (! firstOfEach.contains (name))
-            firstOfEach.set (name, tree.getProperty (name)); // the first of repeated ones
-    }
-    if (firstOfEach.size() != tree.getNumProperties())
-    {
-        tree.removeAllProperties (nullptr);
-        for (const auto& property : firstOfEach)
-            tree.setProperty (property.name, property.value, nullptr);
-    }
-
+    std::vector<juce::RangedAudioParameter*> parameters;
     for (auto* param : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            parameters.push_back (ranged);
+
+    // For each parameter the index of its last element; for each child the parameter it holds.
+    const int numChildren = restored.getNumChildren();
+    std::vector<int> elementOf (parameters.size(), -1), parameterAt ((size_t) numChildren, -1);
+    for (int k = 0; k < numChildren; ++k)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
-        if (ranged == nullptr)
+        const auto child = restored.getChild (k);
+        const auto& id = child.getProperty (idProperty);
+        if (! id.isString())
             continue;
-
-        // The framework takes any child with the parameter's id, whatever its tag, and of several
-        // the last; the others go with everything else at the end.
-        juce::ValueTree element;
-        for (int i = tree.getNumChildren(); --i >= 0 && ! element.isValid();)
-            if (tree.getChild (i).getProperty (idProperty).toString() == ranged->paramID)
-                element = tree.getChild (i);
-
-        // Rebuilt from scratch: hand-made XML may repeat attributes, which the value tree would
-        // keep side by side and write out again.
-        // A good stored value is kept as it was written, so that saving again gives the same text.
-        juce::var value = apvts.getRawParameterValue (ranged->paramID)->load();
-        if (element.isValid() && element.hasProperty (paramValueAttribute))
-        {
-            const auto& stored = element.getProperty (paramValueAttribute);
-            if (std::isfinite (static_cast<double> (stored)))
-                value = stored;
-        }
-
-        juce::ValueTree clean (paramElement);
-        clean.setProperty (idProperty, ranged->paramID, nullptr);
-        clean.setProperty (paramValueAttribute, value, nullptr);
-
-        if (element.isValid())
-        {
-            const int index = tree.indexOf (element);
-            tree.removeChild (index, nullptr);
-            tree.addChild (clean, index, nullptr);
-        }
-        else
-        {
-            tree.appendChild (clean, nullptr);
-        }
-        parameterElements.add (clean);
+        const auto idText = id.toString();
+        for (size_t i = 0; i < parameters.size(); ++i)
+            if (idText == parameters[i]->paramID)
+                elementOf[i] = k;
     }
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (elementOf[i] >= 0)
+            parameterAt[(size_t) elementOf[i]] = (int) i;
 
-    for (int i = tree.getNumChildren(); --i >= 0;)
-        if (! parameterElements.contains (tree.getChild (i)))
-            tree.removeChild (i, nullptr);
+    juce::ValueTree clean (restored.getType());
+    if (restored.hasProperty (editorWidthProperty))
+        clean.setProperty (editorWidthProperty, restored.getProperty (editorWidthProperty), nullptr);
+
+    const auto appendElement = [&] (size_t i, const juce::ValueTree& stored)
+    {
+        // A good stored value is kept as it was written, so that saving again gives the same text.
+        juce::var value = apvts.getRawParameterValue (parameters[i]->paramID)->load();
+        if (stored.hasProperty (paramValueAttribute))
+        {
+            const auto& text = stored.getProperty (paramValueAttribute);
+            if (std::isfinite (static_cast<double> (text)))
+                value = text;
+        }
+
+        juce::ValueTree element (paramElement);
+        element.setProperty (idProperty, parameters[i]->paramID, nullptr);
+        element.setProperty (paramValueAttribute, value, nullptr);
+        clean.appendChild (element, nullptr);
+    };
+
+    for (int k = 0; k < numChildren; ++k)
+        if (parameterAt[(size_t) k] >= 0)
+            appendElement ((size_t) parameterAt[(size_t) k], restored.getChild (k));
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (elementOf[i] < 0)
+            appendElement (i, {});
+    return clean;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

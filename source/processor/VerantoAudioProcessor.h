@@ -62,8 +62,7 @@ public:
 private:
     ChainSettings readSettings (bool hostBypassed) const noexcept;
     void processHostBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
-    void normaliseRestoredState (juce::ValueTree& tree) const;
-    static bool isReadableStateText (const void* data, int sizeInBytes);
+    juce::ValueTree normalisedState (const juce::ValueTree& restored) const;
 
     // The parameters' atomic raw values, in host order; the audio thread reads them only here.
     std::array<std::atomic<float>*, 12> rawValues {};

@@ -1,3 +1,4 @@
+#include "processor/StateBlockCheck.h"
 #include "processor/VerantoAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -191,9 +192,8 @@ TEST (State, DuplicateElementsLastOneWinsAndSavesOnce)
 {
     VerantoAudioProcessor p;
     auto block = blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"2\"/><PARAM id=\"CUERPO\" value=\"5\"/>"
-                                "<PARAM id=\"FOCO\" value=\"1\" id=\"MADERA\" value=\"3\"/>"
-                                // The framework goes by the (first) id alone, whatever the tag.
-                                "<PA.AM id=\"BRILLO\" id=\"BYPASS\" value=\"4\"/></PARAMETERS>");
+                                // The framework goes by the id alone, whatever the tag.
+                                "<PA.AM id=\"BRILLO\" value=\"4\"/></PARAMETERS>");
     p.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FLOAT_EQ (raw (p, "CUERPO"), 5.0f);
     EXPECT_FLOAT_EQ (raw (p, "BRILLO"), 4.0f);
@@ -213,32 +213,79 @@ TEST (State, DuplicateElementsLastOneWinsAndSavesOnce)
     EXPECT_EQ (snapshot (again), snapshot (p));
 }
 
-// Repeated attributes collapse to their last value when saved text is read back, so what the
-// framework reads now (the first) must be all that is saved: repeated root attributes keep their
-// first value and elements for no parameter are dropped (found by the state fuzzer: a foreign
-// element whose second id named BYPASS came back as BYPASS's element).
-TEST (State, RepeatedAttributesAndForeignElementsComeBackUnchanged)
+// Only what our writer writes is saved again: foreign elements and attributes are dropped, so a
+// state that was read once saves as our own.
+TEST (State, ForeignElementsAndAttributesAreNotSavedAgain)
 {
     VerantoAudioProcessor p;
-    auto block = blockFromText ("<PARAMETERS editorWidth=\"700\" editorWidth=\"900\"><PARAM id=\"BYPASS\" value=\"0\"/>"
-                                "<PA.AM id=\"BRHLLO\" id=\"BYPASS\" value=\"1\"/><OTHER/></PARAMETERS>");
+    auto block = blockFromText ("<PARAMETERS editorWidth=\"700\" colour=\"red\"><PARAM id=\"BYPASS\" value=\"1\" extra=\"x\"/>"
+                                "<OTHER id=\"ELSEWHERE\"/><PARAM id=\"IN_GAIN\"/></PARAMETERS>");
     p.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (p.editorWidth.load(), 700);
-    EXPECT_FLOAT_EQ (raw (p, "BYPASS"), 0.0f);
+    EXPECT_FLOAT_EQ (raw (p, "BYPASS"), 1.0f);
 
     auto saved = save (p);
     auto xml = juce::parseXML (juce::String::fromUTF8 ((const char*) saved.getData() + 8, (int) saved.getSize() - 9));
     ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumAttributes(), 1);
+    EXPECT_EQ (xml->getNumChildElements(), 12);
     for (auto* child : xml->getChildIterator())
+    {
         EXPECT_TRUE (child->hasTagName ("PARAM")) << child->getTagName();
+        EXPECT_EQ (child->getNumAttributes(), 2) << child->getStringAttribute ("id");
+    }
 
     VerantoAudioProcessor again;
     again.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (snapshot (again), snapshot (p));
-    EXPECT_EQ (again.editorWidth.load(), 700);
 }
 
-TEST (State, MalformedBlocksChangeNothing)
+namespace
+{
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    result.reserve (text.size() * (size_t) times);
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+// Elements nested this deep (the root counts as one), with CUERPO's element on the root.
+std::string nested (int depth)
+{
+    return "<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/>" + repeated ("<a>", depth - 1) + repeated ("</a>", depth - 1)
+           + "</PARAMETERS>";
+}
+
+// CUERPO's element with this many attributes.
+std::string withAttributes (int count)
+{
+    std::string attributes;
+    for (int i = 2; i < count; ++i)
+        attributes += " a" + std::to_string (i) + "=\"\"";
+    return "<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"" + attributes + "/></PARAMETERS>";
+}
+
+// The root and this many elements in all.
+std::string withElements (int count)
+{
+    return "<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/>" + repeated ("<x/>", count - 2) + "</PARAMETERS>";
+}
+
+// Exactly this many bytes of text, padded in a foreign attribute.
+std::string ofLength (size_t bytes)
+{
+    const std::string head = "<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/><x pad=\"", tail = "\"/></PARAMETERS>";
+    return head + std::string (bytes - head.size() - tail.size(), 'p') + tail;
+}
+} // namespace
+
+// Everything our writer never produces is refused before parsing: the parameters, the width and
+// the next save stay as they were. Among them the framework's own failures: entities expanding
+// until the stack overflows, nesting that overflows it, attribute counts that stall the loading
+// thread, reading past truncated UTF-8, and looping forever on a processing instruction.
+TEST (State, RefusedBlocksChangeNothing)
 {
     const auto valid = blockFromText (stateXml (1200, { { "CUERPO", 9.0f } }));
 
@@ -250,6 +297,7 @@ TEST (State, MalformedBlocksChangeNothing)
             bytes[4 + i] = (juce::uint8) (length >> (8 * i));
         return b;
     };
+    const auto cap = (size_t) StateBlockCheck::maxTextBytes;
 
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "empty", juce::MemoryBlock() },
@@ -257,12 +305,48 @@ TEST (State, MalformedBlocksChangeNothing)
         { "wrong magic", blockFromText (stateXml (1200, { { "CUERPO", 9.0f } }), 0x21324357) },
         { "length 0", withLength (0) },
         { "length with top bit", withLength (0x80000010u) },
+        { "length beyond the block", withLength ((juce::uint32) valid.getSize() - 7) },
         { "not XML", blockFromText ("this is not xml <<<") },
         { "other root", blockFromText ("<SOMETHING editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\"/></SOMETHING>") },
         { "text ending inside a UTF-8 character", rawBlock ("<PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"\xe2") },
-        // The framework's reader can loop forever on some of these; ours never write one.
-        { "processing instruction after the start", rawBlock ("<?xml version=\"1.0\"?><PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\"/><?x?></PARAMETERS>") },
         { "bytes that are not UTF-8", rawBlock ("<PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\xff\xfe\"/></PARAMETERS>") },
+        { "overlong UTF-8", rawBlock ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\xc0\xaf\"/></PARAMETERS>") },
+        { "UTF-8 surrogate", rawBlock ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\xed\xa0\x80\"/></PARAMETERS>") },
+        { "zero byte inside the text", rawBlock (std::string ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/>") + '\0' + "</PARAMETERS>") },
+        { "control character", rawBlock ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\x01\"/></PARAMETERS>") },
+        { "name outside ASCII", rawBlock ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\" \xc3\xa9=\"\"/></PARAMETERS>") },
+        { "name with a colon", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" base64:value=\"OQ==\"/></PARAMETERS>") },
+        // The framework's reader can loop forever on some of these.
+        { "processing instruction after the start", rawBlock ("<?xml version=\"1.0\"?><PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\"/><?x?></PARAMETERS>") },
+        { "declaration not at the start", blockFromText (" <?xml version=\"1.0\"?><PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
+        // Entities declared in a DTD expand recursively until the stack overflows.
+        { "entity bomb", blockFromText ("<!DOCTYPE x [ x x x <!ENTITY a \"&xxxxxa;\"> ]><PARAMETERS a=\"&a;\"/>") },
+        { "DOCTYPE", blockFromText ("<!DOCTYPE PARAMETERS><PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
+        { "comment", blockFromText ("<PARAMETERS><!-- x --><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
+        { "CDATA", blockFromText ("<PARAMETERS><![CDATA[9]]><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
+        { "undeclared entity", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9&nbsp;\"/></PARAMETERS>") },
+        { "bare ampersand", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9 & 1\"/></PARAMETERS>") },
+        { "reference to U+0000", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9&#0;\"/></PARAMETERS>") },
+        { "reference beyond U+10FFFF", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9&#x110000;\"/></PARAMETERS>") },
+        { "reference to a surrogate", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9&#55296;\"/></PARAMETERS>") },
+        { "reference with too many digits", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"&#00000057;\"/></PARAMETERS>") },
+        { "less-than sign in a value", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9<\"/></PARAMETERS>") },
+        { "text between elements", blockFromText ("<PARAMETERS>9<PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
+        { "repeated attribute", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\" value=\"8\"/></PARAMETERS>") },
+        { "repeated root attribute", blockFromText ("<PARAMETERS editorWidth=\"700\" editorWidth=\"900\"><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
+        { "attributes without space between", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\"value=\"9\"/></PARAMETERS>") },
+        { "unquoted value", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=9/></PARAMETERS>") },
+        { "closing tag of another element", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"></PARAMX></PARAMETERS>") },
+        { "root never closed", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/>") },
+        { "second root", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS><PARAMETERS/>") },
+        { "text after the root", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>x") },
+        // Nesting overflowed the stack; attribute counts stalled the loading thread.
+        { "26,000 nested elements", blockFromText (nested (26000)) },
+        { "nested one level too deep", blockFromText (nested (StateBlockCheck::maxDepth + 1)) },
+        { "100,000 attributes", blockFromText (withAttributes (100000)) },
+        { "one attribute too many", blockFromText (withAttributes (StateBlockCheck::maxAttributesPerElement + 1)) },
+        { "one element too many", blockFromText (withElements (StateBlockCheck::maxElements + 1)) },
+        { "one byte over the size cap", blockFromText (ofLength (cap + 1)) },
     };
 
     for (const auto& [name, block] : cases)
@@ -270,14 +354,46 @@ TEST (State, MalformedBlocksChangeNothing)
         VerantoAudioProcessor p;
         setNonDefaults (p);
         const auto before = snapshot (p);
+        const auto savedBefore = save (p);
         p.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (snapshot (p), before) << name;
+        EXPECT_EQ (save (p), savedBefore) << name;
     }
 
     VerantoAudioProcessor p;
     const auto before = snapshot (p);
     p.setStateInformation (nullptr, 100);
     EXPECT_EQ (snapshot (p), before);
+}
+
+// The caps leave room: states at each of them, and every form of reference, still load.
+TEST (State, StatesAtTheCapsLoad)
+{
+    const auto cap = (size_t) StateBlockCheck::maxTextBytes;
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock block;
+        float cuerpo;
+    } cases[] = {
+        { "nested as deep as allowed", blockFromText (nested (StateBlockCheck::maxDepth)), 9.0f },
+        { "as many attributes as allowed", blockFromText (withAttributes (StateBlockCheck::maxAttributesPerElement)), 9.0f },
+        { "as many elements as allowed", blockFromText (withElements (StateBlockCheck::maxElements)), 9.0f },
+        { "text as long as allowed", blockFromText (ofLength (cap)), 9.0f },
+        // U+0031 and U+0032: "12".
+        { "character references", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"&#x31;&#50;\"/></PARAMETERS>"), 12.0f },
+        { "predefined entities", blockFromText ("<PARAMETERS x=\"&lt;&gt;&amp;&quot;&apos;\"><PARAM id=\"CUERPO\" value=\"-1.5\"/></PARAMETERS>"), -1.5f },
+        { "single quotes, spaces and line breaks",
+          blockFromText ("<?xml version='1.0'?>\r\n<PARAMETERS>\n\t<PARAM id = 'CUERPO' value='3'  />\n</PARAMETERS >\n"), 3.0f },
+        { "UTF-8 in a value", rawBlock ("<PARAMETERS x=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8\"><PARAM id=\"CUERPO\" value=\"4\"/></PARAMETERS>"), 4.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        VerantoAudioProcessor p;
+        p.setStateInformation (c.block.getData(), (int) c.block.getSize());
+        EXPECT_FLOAT_EQ (raw (p, "CUERPO"), c.cuerpo) << c.name;
+    }
 }
 
 TEST (State, RandomBytesNeverBreakTheProcessor)

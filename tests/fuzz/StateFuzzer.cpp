@@ -1,7 +1,9 @@
-// libFuzzer target: arbitrary bytes as a saved state. The processor must survive, keep every
-// parameter finite and in range, keep the editor width in range, and save a state that
-// restores to exactly the same values.
+// libFuzzer target: arbitrary bytes as a saved state, handed over as the patched VST3 wrapper
+// does. The processor must survive, keep every parameter finite and in range, keep the editor
+// width in range, and save a state that restores to exactly the same values; whatever trailer the
+// wrapper honours, the framework's value-tree reader must read within the block.
 #include "processor/VerantoAudioProcessor.h"
+#include "processor/WrapperStateTrailer.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -52,7 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size > (1u << 20))
         return 0;
 
-    processor->setStateInformation (data, (int) size);
+    // A trailer the wrapper honours is read and cut off; anything else goes to the plug-in whole.
+    size_t stateSize = size;
+    if (WrapperStateTrailer::isSound (data, size))
+    {
+        const size_t markerAndSize = WrapperStateTrailer::markerBytes + 8;
+        uint64_t privateSize = 0;
+        for (size_t k = 0; k < 8; ++k)
+            privateSize |= (uint64_t) data[size - markerAndSize + k] << (8 * k);
+        const auto tree = juce::ValueTree::readFromData (data + size - markerAndSize - privateSize, (size_t) privateSize);
+        check (privateSize == 0 || (tree.isValid() && tree.getNumChildren() == 0), "honoured trailer reads as the wrapper's tree");
+        stateSize = size - markerAndSize - (size_t) privateSize - 8;
+    }
+    processor->setStateInformation (data, (int) stateSize);
 
     for (auto* param : processor->getParameters())
     {

@@ -23,6 +23,14 @@ juce::StringArray ParameterSettings::getIds()
     return ids;
 }
 
+bool ParameterSettings::takesNames (const juce::String& id)
+{
+    for (const auto& p : table())
+        if (p->getParameterID() == id)
+            return p->isDiscrete() && p->getNumSteps() >= 2;
+    return false;
+}
+
 ParameterSettings::Setting ParameterSettings::parse (const juce::String& assignment)
 {
     if (! assignment.containsChar ('='))

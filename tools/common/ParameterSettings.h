@@ -29,6 +29,9 @@ public:
     /** ID and VALUE given apart. Throws Error. */
     static Setting resolve (const juce::String& id, const juce::String& valueText);
 
+    /** True for the choices and the on/off switch, whose values may be given by name. */
+    static bool takesNames (const juce::String& id);
+
     /** Every parameter ID, in host order. */
     static juce::StringArray getIds();
 };

@@ -3,8 +3,10 @@
 // instance and reading back all twelve parameter values.
 #include "ParameterSettings.h"
 #include "PluginHost.h"
+#include "StrictJson.h"
 #include "ToolMain.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -24,37 +26,116 @@ struct Preset
     std::vector<ParameterSettings::Setting> settings;
 };
 
-std::vector<Preset> readDefinitions (const juce::File& file)
+// The definitions file, strictly: a misspelled key, a value of the wrong type or a repeated
+// preset would otherwise give a preset that differs from its definition without a word.
+class Definitions
 {
-    const auto json = juce::JSON::parse (file.loadFileAsString());
-    const auto* list = json["presets"].getArray();
-    if (list == nullptr)
-        ToolMain::fail ("no \"presets\" list in " + file.getFullPathName());
+public:
+    explicit Definitions (const juce::File& fileIn) : file (fileIn) {}
 
-    std::vector<Preset> presets;
-    for (const auto& entry : *list)
+    std::vector<Preset> read() const
     {
-        Preset preset { entry["name"].toString(), {} };
-        // A preset's name is its file's name: keep it to characters every file system takes.
-        if (preset.name.isEmpty() || preset.name != juce::File::createLegalFileName (preset.name))
-            ToolMain::fail ("preset name \"" + preset.name + "\" cannot be a file name");
+        juce::MemoryBlock bytes;
+        if (! file.loadFileAsData (bytes))
+            fail (0, "cannot be read");
 
-        if (auto* settings = entry["settings"].getDynamicObject())
-            for (const auto& property : settings->getProperties())
-            {
-                try
-                {
-                    preset.settings.push_back (ParameterSettings::resolve (property.name.toString(), property.value.toString()));
-                }
-                catch (const ParameterSettings::Error& e)
-                {
-                    ToolMain::fail (preset.name + ": " + e.message);
-                }
-            }
-        presets.push_back (std::move (preset));
+        StrictJson::Value root;
+        try
+        {
+            root = StrictJson::parse (bytes.isEmpty() ? std::string()
+                                                      : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+        }
+        catch (const StrictJson::Error& e)
+        {
+            fail (e.line, e.message);
+        }
+
+        const auto& list = member (root, "presets", StrictJson::Value::Type::array, { "presets" });
+        if (list.items.empty())
+            fail (list.line, "the \"presets\" list is empty");
+
+        std::vector<Preset> presets;
+        juce::StringArray names;
+        for (const auto& entry : list.items)
+        {
+            const auto& name = member (entry, "name", StrictJson::Value::Type::string, { "name", "settings" });
+            Preset preset { juce::String::fromUTF8 (name.text.data(), (int) name.text.size()), {} };
+            // A preset's name is its file's name: keep it to characters every file system takes,
+            // and unique where case does not count.
+            if (preset.name.isEmpty() || preset.name != juce::File::createLegalFileName (preset.name))
+                fail (name.line, "preset name " + StrictJson::quoted (name.text) + " cannot be a file name");
+            if (names.contains (preset.name, true))
+                fail (name.line, "preset name " + StrictJson::quoted (name.text) + " is used twice");
+            names.add (preset.name);
+
+            const auto& settings = member (entry, "settings", StrictJson::Value::Type::object, { "name", "settings" });
+            for (const auto& [key, value] : settings.members)
+                preset.settings.push_back (setting (preset.name, key, value));
+            presets.push_back (std::move (preset));
+        }
+        return presets;
     }
-    return presets;
-}
+
+private:
+    [[noreturn]] void fail (int line, const std::string& what) const
+    {
+        auto where = file.getFileName();
+        if (line > 0)
+            where << ":" << line;
+        ToolMain::fail (where + ": " + juce::String (what));
+    }
+
+    // The member `key` of an object whose keys must all be among `known`, of the given type.
+    const StrictJson::Value& member (const StrictJson::Value& object, const std::string& key, StrictJson::Value::Type type,
+                                     std::initializer_list<const char*> known) const
+    {
+        std::string expected;
+        for (const auto* k : known)
+            expected += (expected.empty() ? "" : ", ") + StrictJson::quoted (k);
+        if (object.type != StrictJson::Value::Type::object)
+            fail (object.line, std::string ("expected an object with ") + expected + ", found " + object.typeName());
+
+        const StrictJson::Value* found = nullptr;
+        for (const auto& [name, value] : object.members)
+        {
+            if (std::find_if (known.begin(), known.end(), [&name] (const char* k) { return name == k; }) == known.end())
+                fail (value.line, "unknown key " + StrictJson::quoted (name) + " (expected " + expected + ")");
+            if (name == key)
+                found = &value;
+        }
+        if (found == nullptr)
+            fail (object.line, "missing key " + StrictJson::quoted (key));
+        if (found->type != type)
+        {
+            StrictJson::Value wanted;
+            wanted.type = type;
+            fail (found->line, StrictJson::quoted (key) + " must be " + wanted.typeName() + ", not " + found->typeName());
+        }
+        return *found;
+    }
+
+    // A parameter's value: a number in its unit, or for the choices and the switch a name or index.
+    ParameterSettings::Setting setting (const juce::String& preset, const std::string& key, const StrictJson::Value& value) const
+    {
+        const auto id = juce::String::fromUTF8 (key.data(), (int) key.size());
+        const bool isText = value.type == StrictJson::Value::Type::string;
+        if (value.type != StrictJson::Value::Type::number && ! isText)
+            fail (value.line, preset.toStdString() + ": " + StrictJson::quoted (key) + " must be a number or a choice's name, not "
+                                  + value.typeName());
+        try
+        {
+            if (isText && ParameterSettings::getIds().contains (id) && ! ParameterSettings::takesNames (id))
+                fail (value.line, preset.toStdString() + ": " + StrictJson::quoted (key) + " must be a number, not text");
+            return ParameterSettings::resolve (id, juce::String::fromUTF8 (value.text.data(), (int) value.text.size()));
+        }
+        catch (const ParameterSettings::Error& e)
+        {
+            fail (value.line, preset.toStdString() + ": " + e.message.toStdString());
+        }
+    }
+
+    juce::File file;
+};
 
 // The plug-in's preset data, through the framework's VST3 hosting (a .vstpreset file's bytes).
 struct PresetAccess : juce::ExtensionsVisitor
@@ -164,7 +245,9 @@ int run (const juce::ArgumentList& args)
     if (! out.createDirectory())
         ToolMain::fail ("cannot create " + out.getFullPathName());
 
-    for (const auto& preset : readDefinitions (definitions))
+    // Every definition is checked before the first preset is written.
+    const auto presets = Definitions (definitions).read();
+    for (const auto& preset : presets)
         writePreset (bundle, preset, out);
     return 0;
 }
