@@ -80,6 +80,9 @@ latency-compensated bypass and level meters.
 This package holds the VST3 and LV2 plug-ins, six factory presets for
 VST3 hosts' preset browsers and the standalone program oru-veranto.")
 # dpkg-shlibdeps finds what the programs link; JUCE opens the X libraries itself at run time.
+# The update notice's download page opens with xdg-open, else sensible-browser (sensible-utils).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrender1, libxrandr2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libx11-6, libxext6, libxcursor1, libxinerama1, libxrender1, libxrandr2, sensible-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 include(CPack)

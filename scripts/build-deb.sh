@@ -5,11 +5,10 @@
 #
 #   scripts/build-deb.sh [BUILD_DIR]     default: VERANTO_BUILD_DIR, else build/
 #
-# A tree that does not exist yet is configured like every build made here (Release, the update
-# check on loopback). A release package comes from a tree configured with the maker's endpoint:
-#   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-#         -DVERANTO_UPDATE_ENDPOINT=https://velmorand.com -DVERANTO_BUILD_TESTS=OFF -DVERANTO_BUILD_BENCH=OFF
-#   scripts/build-deb.sh build-release
+# A tree that does not exist yet is configured Release, with the update check on
+# VERANTO_UPDATE_ENDPOINT (default http://127.0.0.1:8787, as in every build made here); an existing
+# tree keeps its own settings. A release package passes the maker's endpoint, in a tree of its own:
+#   VERANTO_UPDATE_ENDPOINT=https://velmorand.com scripts/build-deb.sh build-release
 # The package lands in BUILD_DIR/package/; its path is the last line printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,9 +18,14 @@ scripts/install-deps.sh build
 # dpkg-shlibdeps (dpkg-dev) and file for CPack's dependency search; Pillow draws the icon.
 scripts/apt-install-missing.sh dpkg-dev file python3-pil
 
+endpoint="${VERANTO_UPDATE_ENDPOINT:-http://127.0.0.1:8787}"
 if [[ ! -f "$build_dir/build.ninja" ]]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-          -DVERANTO_UPDATE_ENDPOINT="http://127.0.0.1:8787" -DVERANTO_BUILD_TOOLS=ON >/dev/null
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVERANTO_UPDATE_ENDPOINT="$endpoint" \
+          -DVERANTO_BUILD_TESTS=OFF -DVERANTO_BUILD_BENCH=OFF -DVERANTO_BUILD_TOOLS=ON >/dev/null
+elif [[ -n "${VERANTO_UPDATE_ENDPOINT:-}" ]] \
+     && ! grep -qx "VERANTO_UPDATE_ENDPOINT:STRING=$VERANTO_UPDATE_ENDPOINT" "$build_dir/CMakeCache.txt"; then
+    echo "build-deb: $build_dir is configured with another update endpoint; use a new build tree" >&2
+    exit 1
 fi
 if [[ ! -f "$build_dir/CPackConfig.cmake" ]]; then
     echo "build-deb: $build_dir has no packaging (configure it with VERANTO_BUILD_TOOLS=ON, without sanitizers)" >&2

@@ -43,8 +43,10 @@ FILES = {
     DOC + "/changelog.gz": 0o644,
 }
 
-# Libraries the framework opens by name at run time (dlopen), which no link records.
-RUNTIME_X_PACKAGES = ["libx11-6", "libxext6", "libxcursor1", "libxinerama1", "libxrender1", "libxrandr2"]
+# Packages no link records: the X libraries the framework opens by name at run time (dlopen), and
+# sensible-browser, one of the programs that open the download page.
+RUNTIME_PACKAGES = ["libx11-6", "libxext6", "libxcursor1", "libxinerama1", "libxrender1", "libxrandr2",
+                    "sensible-utils"]
 
 
 def run(command, **kwargs):
@@ -86,6 +88,17 @@ def control_fields():
     return fields
 
 
+def owning_package(path):
+    """The package dpkg records for a library, under the name the loader found or the file it is
+    (with /usr merged, dpkg may know either /lib/... or /usr/lib/...)."""
+    real = os.path.realpath(path)
+    for candidate in (path, real, re.sub(r"^/usr/", "/", real)):
+        result = subprocess.run(["dpkg", "-S", candidate], capture_output=True, text=True)
+        if result.returncode == 0:
+            return result.stdout.split(":")[0]
+    return None
+
+
 def depended_packages(depends):
     return {re.match(r"[a-z0-9.+-]+", alternative.strip()).group(0)
             for clause in depends.split(",") for alternative in clause.split("|")}
@@ -118,13 +131,14 @@ class Contents(unittest.TestCase):
         self.assertEqual(fields["Section"], "sound")
         self.assertEqual(fields["Homepage"], "https://velmorand.com")
         self.assertRegex(fields["Maintainer"], r"^Velmorand <[^@<>\s]+@[^@<>\s]+>$")
+        self.assertEqual(fields["Recommends"], "xdg-utils")
         self.assertEqual(os.path.basename(ARGS.deb), "oru-veranto_%s_amd64.deb" % ARGS.version)
 
-    def test_depends_on_every_linked_library_and_the_x_libraries(self):
+    def test_depends_on_every_linked_library_and_the_run_time_ones(self):
         """Independent of dpkg-shlibdeps: each library an unpacked program links, found on this
         machine and traced to the Debian package that ships it, must be a dependency."""
         depends = depended_packages(control_fields()["Depends"])
-        for package in RUNTIME_X_PACKAGES:
+        for package in RUNTIME_PACKAGES:
             self.assertIn(package, depends)
         with tempfile.TemporaryDirectory() as root:
             run(["dpkg-deb", "-x", ARGS.deb, root])
@@ -133,10 +147,12 @@ class Contents(unittest.TestCase):
             for binary in binaries:
                 needed |= set(re.findall(r"^\s+NEEDED\s+(\S+)$", run(["objdump", "-p", binary]), re.M))
         self.assertTrue({"libc.so.6", "libstdc++.so.6"} <= needed, needed)
+        cache = run(["/sbin/ldconfig", "-p"])
         for library in sorted(needed):
-            path = re.search(r"^\s+%s \(.*\) => (\S+)$" % re.escape(library), run(["/sbin/ldconfig", "-p"]), re.M)
+            path = re.search(r"^\s+%s \(.*\) => (\S+)$" % re.escape(library), cache, re.M)
             self.assertIsNotNone(path, library + " is not on this machine")
-            owner = run(["dpkg", "-S", os.path.realpath(path.group(1))]).split(":")[0]
+            owner = owning_package(path.group(1))
+            self.assertIsNotNone(owner, "no package ships " + path.group(1))
             self.assertIn(owner, depends, "%s (from %s) is not a dependency" % (library, owner))
 
     def test_presets_are_the_build_trees(self):
@@ -150,7 +166,7 @@ class Contents(unittest.TestCase):
 
 class Lintian(unittest.TestCase):
     def test_no_error(self):
-        result = subprocess.run(["lintian", "--fail-on", "error", "--no-tag-display-limit", ARGS.deb],
+        result = subprocess.run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", ARGS.deb],
                                 capture_output=True, text=True)
         print(result.stdout + result.stderr, end="")
         self.assertEqual(result.returncode, 0, "lintian reports errors")
