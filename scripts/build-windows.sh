@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the 64-bit Windows VST3 "ORU Veranto.vst3" with MinGW-w64 and Debian's JUCE 7.0.5
-# (JUCE 8 refuses MinGW), together with its installer, the Windows host-level test program and
-# veranto-render. From a fresh Debian 12 machine (as root, or with the packages already installed).
+# (JUCE 8 refuses MinGW), together with its installer, the Windows host-level test program,
+# veranto-render and veranto-presets. From a fresh Debian 12 machine (as root, or with the
+# packages already installed).
 #
-#   scripts/build-windows.sh            packages, static libraries (once), module, installer, test program, renderer
+#   scripts/build-windows.sh            packages, static libraries (once), module, installer, test program, tools
 #   scripts/build-windows.sh --module   the module only
 #
 # Build tree: build-windows/ (VERANTO_WINDOWS_BUILD_DIR). The static libpng, libjpeg-turbo and
@@ -22,7 +23,7 @@ root="$PWD"
 
 module_only=0
 [[ "${1:-}" == "--module" ]] && module_only=1
-targets=(OruVeranto_VST3 windows-installer veranto-host-tests veranto-render)
+targets=(OruVeranto_VST3 windows-installer veranto-host-tests veranto-render veranto-presets)
 ((module_only)) && targets=(OruVeranto_VST3)
 
 build_dir="$root/${VERANTO_WINDOWS_BUILD_DIR:-build-windows}"

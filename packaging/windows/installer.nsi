@@ -30,6 +30,8 @@ InstallDir "$PROGRAMFILES64\${COMPANY}\${PRODUCT}"
 BrandingText "${COMPANY} ${PRODUCT} ${VERSION}"
 
 ; The module's version resource (cmake/VerantoVersion.rc.in), on the installer and the uninstaller.
+; The module has no copyright string, so neither has the installer.
+!pragma warning disable 9100
 VIProductVersion "${VERSION_QUAD}"
 VIFileVersion "${VERSION_QUAD}"
 VIAddVersionKey /LANG=1033 "CompanyName" "${COMPANY}"

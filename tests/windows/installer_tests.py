@@ -3,8 +3,10 @@
 
   fresh install   silent (/S); the bundle, the presets, the uninstaller and its icon where they
                   belong and nothing anywhere else; the Add/Remove Programs entry;
-  installed use   the Windows host-level test program against the installed module, and renders
-                  through the installed module equal to renders through the built one;
+  installed use   the Windows host-level test program against the installed module, renders
+                  through the installed module equal to renders through the built one, and the
+                  installed presets equal to those the installed module writes (veranto-presets,
+                  which also reads each back);
   uninstall       silent; no file and no registry entry left, the user's own data kept;
   upgrade         an older version (an installer made from the same script with a stand-in
                   bundle and presets) replaced by this one: exactly this version's files remain,
@@ -12,6 +14,7 @@
 
 usage: installer_tests.py --installer SETUP.exe --script installer.nsi --settings installer-settings.nsh
                           --version V --host-tests veranto-host-tests.exe --renderer veranto-render.exe
+                          --presets-tool veranto-presets.exe --definitions factory-presets.json
                           --prefix DIR --work DIR
 The prefix is made anew on every run. Exit status 1 lists every failed check.
 """
@@ -100,10 +103,24 @@ def files_under(root):
     return found
 
 
+def is_temporary(path):
+    return re.match(r"^users/[^/]+/(AppData/Local/)?Temp/", path) is not None
+
+
 def user_visible_files():
     """Every file of drive C outside Wine's own windows folder and the temporary folders."""
-    return {f for f in files_under(drive_c())
-            if not f.startswith("windows/") and "/AppData/Local/Temp/" not in f}
+    return {f for f in files_under(drive_c()) if not f.startswith("windows/") and not is_temporary(f)}
+
+
+def temporary_files():
+    return {f for f in files_under(drive_c()) if is_temporary(f)}
+
+
+def pending_deletions():
+    """What Windows deletes at the next restart (PendingFileRenameOperations), as Windows paths."""
+    with open(os.path.join(ARGS.prefix, "system.reg"), encoding="utf-8", errors="replace") as f:
+        value = re.search(r'^"PendingFileRenameOperations"=str\(7\):"(.*)"$', f.read(), re.M)
+    return {p.replace("\\\\", "\\").replace("\\??\\", "") for p in value.group(1).split("\\0")} if value else set()
 
 
 def registry_keys():
@@ -237,6 +254,16 @@ def compare_renders():
     expect(outputs["installed"] == outputs["built"], "the installed module renders differently from the built one")
 
 
+@step("presets written through the installed module")
+def compare_presets():
+    out = os.path.join(ARGS.work, "presets-written")
+    shutil.rmtree(out, ignore_errors=True)
+    status, log = wine(["wine", windows_path(ARGS.presets_tool), "--plugin", INSTALLED_BUNDLE_WINDOWS,
+                        "--definitions", windows_path(ARGS.definitions), "--out", windows_path(out)], "presets")
+    if expect(status == 0, "veranto-presets through the installed module failed (see %s)" % log):
+        same_tree(drive_c(PRESETS), out, "presets the installed module writes")
+
+
 @step("silent uninstall")
 def uninstall(name):
     # The uninstaller copies itself to %TEMP% and runs from there: wait for the copy.
@@ -248,8 +275,14 @@ def uninstall(name):
 def uninstall_and_check(before, user_data, name):
     with open(user_data) as f:
         user_data_text = f.read()
+    temporary_before = temporary_files()
     uninstall(name)
     check_uninstalled(before, user_data, user_data_text)
+    # A running program cannot delete itself: the uninstaller's copy in %TEMP% is left for Windows
+    # to delete at the next restart, as Windows does for any such file. Nothing else stays there.
+    pending = pending_deletions()
+    for f in sorted(temporary_files() - temporary_before):
+        expect("C:\\" + f.replace("/", "\\") in pending, "%s is left in the temporary folder for good" % f)
 
 
 def check_uninstalled(before, user_data, user_data_text):
@@ -299,7 +332,8 @@ def make_older_installer():
 def main():
     global ARGS, settings
     parser = argparse.ArgumentParser()
-    for option in ("installer", "script", "settings", "version", "host-tests", "renderer", "prefix", "work"):
+    for option in ("installer", "script", "settings", "version", "host-tests", "renderer", "presets-tool",
+                   "definitions", "prefix", "work"):
         parser.add_argument("--" + option, required=True)
     ARGS = parser.parse_args()
     settings = read_settings(ARGS.settings)
@@ -315,6 +349,7 @@ def main():
                 check_installed(ARGS.version, ARGS.built_bundle, settings["PRESET_DIR"], before)
                 run_host_tests()
                 compare_renders()
+                compare_presets()
             uninstall_and_check(before, user_data, "uninstall")
 
             older = make_older_installer()
