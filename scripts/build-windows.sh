@@ -12,7 +12,7 @@
 # The module lands in build-windows/OruVeranto_artefacts/Release/VST3/ORU Veranto.vst3, the
 # installer in build-windows/ORU-Veranto-<version>-win64-setup.exe. The installer's factory presets
 # are written by veranto-presets of the Linux build (VERANTO_BUILD_DIR, default build/; configured
-# with the defaults if it does not exist yet), through its VST3.
+# with the tools only if it does not exist yet), through its VST3.
 #
 # The update check asks http://127.0.0.1:8787, as in every build made here. A release build
 # passes the maker's endpoint, in a build tree of its own:
@@ -111,7 +111,8 @@ preset_dir=""
 if ((! module_only)); then
     if [[ ! -f "$linux_build/build.ninja" ]]; then
         scripts/install-deps.sh build
-        cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+        cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVERANTO_UPDATE_ENDPOINT="http://127.0.0.1:8787" \
+              -DVERANTO_BUILD_TESTS=OFF -DVERANTO_BUILD_BENCH=OFF -DVERANTO_BUILD_TOOLS=ON >/dev/null
     fi
     log "writing the factory presets in $linux_build"
     scripts/locked-build.sh "$linux_build" factory-presets >"$linux_build/factory-presets.log" 2>&1 \
