@@ -7,7 +7,8 @@
                   through the installed module equal to renders through the built one, and the
                   installed presets equal to those the installed module writes (veranto-presets,
                   which also reads each back);
-  uninstall       silent; no file and no registry entry left, the user's own data kept;
+  uninstall       silent; no file and no registry entry left (but the uninstaller's own copy in
+                  %TEMP%, which Windows deletes at the next restart), the user's own data kept;
   upgrade         an older version (an installer made from the same script with a stand-in
                   bundle and presets) replaced by this one: exactly this version's files remain,
                   one entry with this version; then uninstalled cleanly again.
@@ -43,6 +44,7 @@ RENDER_SETTINGS = ["--set", "IN_GAIN=9", "--set", "INPUT_SOURCE=LINE 2", "--set"
                    "--set", "FOCO=4", "--set", "BRILLO=6", "--set", "OUT_GAIN=-3"]
 
 ARGS = None
+SETTINGS = None  # the build's installer settings (!define NAME "value")
 FAILURES = []
 
 
@@ -195,7 +197,7 @@ def check_installed(version, bundle_dir, preset_dir, before):
     same_tree(drive_c(PRESETS), preset_dir, "factory presets")
     expect(files_under(drive_c(INSTDIR)) == {"Uninstall.exe", PRODUCT + ".ico"},
            "program folder holds %s" % sorted(files_under(drive_c(INSTDIR))))
-    expect(filecmp.cmp(drive_c(INSTDIR + "/" + PRODUCT + ".ico"), settings["ICON"], shallow=False),
+    expect(filecmp.cmp(drive_c(INSTDIR + "/" + PRODUCT + ".ico"), SETTINGS["ICON"], shallow=False),
            "the installed icon is not the build's")
 
     added = user_visible_files() - before
@@ -313,12 +315,12 @@ def make_older_installer():
         f.write("retired")
     presets = os.path.join(old, "presets")
     os.makedirs(presets)
-    current = sorted(os.listdir(settings["PRESET_DIR"]))
+    current = sorted(os.listdir(SETTINGS["PRESET_DIR"]))
     for name in ("Retired Preset.vstpreset", current[0]):
         with open(os.path.join(presets, name), "wb") as f:
             f.write(b"VST3 older preset")
 
-    older = dict(settings, VERSION="0.9.0", VERSION_QUAD="0.9.0.0", BUNDLE_DIR=bundle, PRESET_DIR=presets,
+    older = dict(SETTINGS, VERSION="0.9.0", VERSION_QUAD="0.9.0.0", BUNDLE_DIR=bundle, PRESET_DIR=presets,
                  OUTFILE=os.path.join(old, "older-setup.exe"))
     settings_file = os.path.join(old, "settings.nsh")
     with open(settings_file, "w", encoding="utf-8") as f:
@@ -330,14 +332,14 @@ def make_older_installer():
 
 
 def main():
-    global ARGS, settings
+    global ARGS, SETTINGS
     parser = argparse.ArgumentParser()
     for option in ("installer", "script", "settings", "version", "host-tests", "renderer", "presets-tool",
                    "definitions", "prefix", "work"):
         parser.add_argument("--" + option, required=True)
     ARGS = parser.parse_args()
-    settings = read_settings(ARGS.settings)
-    ARGS.built_bundle = settings["BUNDLE_DIR"]
+    SETTINGS = read_settings(ARGS.settings)
+    ARGS.built_bundle = SETTINGS["BUNDLE_DIR"]
     os.makedirs(ARGS.work, exist_ok=True)
 
     try:
@@ -346,7 +348,7 @@ def main():
             before = user_visible_files()
 
             if install(ARGS.installer, "install"):
-                check_installed(ARGS.version, ARGS.built_bundle, settings["PRESET_DIR"], before)
+                check_installed(ARGS.version, ARGS.built_bundle, SETTINGS["PRESET_DIR"], before)
                 run_host_tests()
                 compare_renders()
                 compare_presets()
@@ -357,7 +359,7 @@ def main():
                 entry = product_entries().get(UNINSTALL_KEY, {})
                 expect(reg_string(entry.get("DisplayVersion")) == "0.9.0", "the older version is not installed")
                 if install(ARGS.installer, "upgrade"):
-                    check_installed(ARGS.version, ARGS.built_bundle, settings["PRESET_DIR"], before)
+                    check_installed(ARGS.version, ARGS.built_bundle, SETTINGS["PRESET_DIR"], before)
                 uninstall_and_check(before, user_data, "uninstall-after-upgrade")
     finally:
         subprocess.run(["wineserver", "-k"], env=wine_environment(), stderr=subprocess.DEVNULL)
