@@ -5,7 +5,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     list(APPEND VERANTO_FORMATS LV2 Standalone)
 endif()
 
-set(VERANTO_LV2_URI "https://velmorand.com/plugins/oru-veranto")
+# The maker's web site: the LV2 maintainer's homepage and the installers' product links.
+set(VERANTO_HOMEPAGE "https://velmorand.com")
+set(VERANTO_LV2_URI "${VERANTO_HOMEPAGE}/plugins/oru-veranto")
 
 set(VERANTO_EXTRA_PLUGIN_ARGS)
 if(COMMAND juce_enable_vst3_manifest_step)
@@ -18,7 +20,7 @@ juce_add_plugin(OruVeranto
     COMPANY_NAME "Velmorand"
     COMPANY_WEBSITE ""
     COMPANY_EMAIL ""
-    VERSION 1.0.0
+    VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE Velm
     PLUGIN_CODE Vran
     FORMATS ${VERANTO_FORMATS}
@@ -54,7 +56,7 @@ endif()
 # parameters' scale points at their plain values. See tools/lv2/Lv2TurtleFix.cpp.
 if(TARGET OruVeranto_LV2)
     add_executable(veranto-lv2-turtle-fix "${CMAKE_SOURCE_DIR}/tools/lv2/Lv2TurtleFix.cpp")
-    set(lv2_fix_options --homepage "https://velmorand.com")
+    set(lv2_fix_options --homepage "${VERANTO_HOMEPAGE}")
     if(NOT COMMAND juce_enable_vst3_manifest_step) # JUCE 7
         list(APPEND lv2_fix_options --choice-values)
     endif()

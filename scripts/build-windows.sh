@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
 # Cross-builds the 64-bit Windows VST3 "ORU Veranto.vst3" with MinGW-w64 and Debian's JUCE 7.0.5
-# (JUCE 8 refuses MinGW), together with the Windows host-level test program and veranto-render.
-# From a fresh Debian 12 machine (as root, or with the packages already installed).
+# (JUCE 8 refuses MinGW), together with its installer, the Windows host-level test program,
+# veranto-render and veranto-presets. From a fresh Debian 12 machine (as root, or with the
+# packages already installed).
 #
-#   scripts/build-windows.sh            packages, static libraries (once), module, test program, renderer
+#   scripts/build-windows.sh            packages, static libraries (once), module, installer, test program, tools
 #   scripts/build-windows.sh --module   the module only
 #
 # Build tree: build-windows/ (VERANTO_WINDOWS_BUILD_DIR). The static libpng, libjpeg-turbo and
 # googletest built for MinGW are cached in build-windows/deps and reused by later runs.
-# The module lands in build-windows/OruVeranto_artefacts/Release/VST3/ORU Veranto.vst3.
+# The module lands in build-windows/OruVeranto_artefacts/Release/VST3/ORU Veranto.vst3, the
+# installer in build-windows/ORU-Veranto-<version>-win64-setup.exe. The installer's factory presets
+# are written by veranto-presets of the Linux build (VERANTO_BUILD_DIR, default build/; configured
+# with the tools only if it does not exist yet), through its VST3.
+#
+# The update check asks http://127.0.0.1:8787, as in every build made here. A release build
+# passes the maker's endpoint, in a build tree of its own:
+#   VERANTO_UPDATE_ENDPOINT=https://velmorand.com VERANTO_WINDOWS_BUILD_DIR=build-windows-release scripts/build-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 
-targets=(OruVeranto_VST3 veranto-host-tests veranto-render)
-[[ "${1:-}" == "--module" ]] && targets=(OruVeranto_VST3)
+module_only=0
+[[ "${1:-}" == "--module" ]] && module_only=1
+targets=(OruVeranto_VST3 windows-installer veranto-host-tests veranto-render veranto-presets)
+((module_only)) && targets=(OruVeranto_VST3)
 
 build_dir="$root/${VERANTO_WINDOWS_BUILD_DIR:-build-windows}"
+linux_build="$root/${VERANTO_BUILD_DIR:-build}"
 deps="$build_dir/deps"
 prefix="$deps/prefix"
 toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
@@ -25,8 +36,10 @@ juce_dir=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5
 log() { echo "build-windows: $*"; }
 
 # dpkg-dev unpacks the codec sources; libgtest-dev puts googletest's sources in /usr/src.
+# nsis makes the installer, python3-pil draws its icon.
 scripts/apt-install-missing.sh juce-modules-source cmake ninja-build ccache dpkg-dev libgtest-dev \
-    gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+    gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev \
+    nsis python3-pil
 
 # Builds one CMake project with the MinGW toolchain and installs it into the deps prefix.
 build_dep() {
@@ -36,7 +49,7 @@ build_dep() {
           -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
           -DVERANTO_MINGW_DEPS="$prefix" "$@" >"$deps/build-$name.log" 2>&1 \
         || { cat "$deps/build-$name.log" >&2; return 1; }
-    cmake --build "$deps/build/$name" --target install >>"$deps/build-$name.log" 2>&1 \
+    scripts/locked-build.sh "$deps/build/$name" install >>"$deps/build-$name.log" 2>&1 \
         || { tail -50 "$deps/build-$name.log" >&2; return 1; }
 }
 
@@ -93,18 +106,32 @@ if [[ ! -f "$deps_stamp" || ! -f "$prefix/lib/libpng16.a" || ! -f "$prefix/lib/l
     (cd "$deps/src" && ls -d -- */) >"$deps_stamp"
 fi
 
+# The factory presets for the installer, written through the Linux build's VST3.
+preset_dir=""
+if ((! module_only)); then
+    if [[ ! -f "$linux_build/build.ninja" ]]; then
+        scripts/install-deps.sh build
+        cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVERANTO_UPDATE_ENDPOINT="http://127.0.0.1:8787" \
+              -DVERANTO_BUILD_TESTS=OFF -DVERANTO_BUILD_BENCH=OFF -DVERANTO_BUILD_TOOLS=ON >/dev/null
+    fi
+    log "writing the factory presets in $linux_build"
+    scripts/locked-build.sh "$linux_build" factory-presets >"$linux_build/factory-presets.log" 2>&1 \
+        || { tail -30 "$linux_build/factory-presets.log" >&2; exit 1; }
+    preset_dir="$linux_build/presets"
+fi
+
 log "configuring $build_dir"
 mkdir -p "$build_dir"
 cmake -S "$root" -B "$build_dir" -G Ninja --toolchain "$toolchain" \
       -DCMAKE_BUILD_TYPE=Release -DVERANTO_MINGW_DEPS="$prefix" -DJUCE_DIR="$juce_dir" \
-      -DVERANTO_UPDATE_ENDPOINT="http://127.0.0.1:8787" \
+      -DVERANTO_UPDATE_ENDPOINT="${VERANTO_UPDATE_ENDPOINT:-http://127.0.0.1:8787}" -DVERANTO_INSTALLER_PRESET_DIR="$preset_dir" \
       -DVERANTO_BUILD_TESTS=ON -DVERANTO_BUILD_BENCH=OFF -DVERANTO_BUILD_TOOLS=ON >"$build_dir/configure.log" 2>&1 \
     || { cat "$build_dir/configure.log" >&2; exit 1; }
 
 # GCC 12 warns at length inside JUCE 7's headers: the full output goes to a log.
 log "building ${targets[*]} (log: $build_dir/build.log)"
 SECONDS=0
-if ! cmake --build "$build_dir" --target "${targets[@]}" >"$build_dir/build.log" 2>&1; then
+if ! scripts/locked-build.sh "$build_dir" "${targets[@]}" >"$build_dir/build.log" 2>&1; then
     grep -E "error|FAILED" "$build_dir/build.log" | head -40 >&2
     tail -20 "$build_dir/build.log" >&2
     exit 1
@@ -113,3 +140,6 @@ log "built in ${SECONDS} s"
 
 module="$build_dir/OruVeranto_artefacts/Release/VST3/ORU Veranto.vst3"
 log "module: $module/Contents/x86_64-win/ORU Veranto.vst3"
+if ((! module_only)); then
+    log "installer: $(ls "$build_dir"/ORU-Veranto-*-win64-setup.exe)"
+fi

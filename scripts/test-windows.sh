@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The Windows part of the test suite, from a fresh Debian 12 machine (as root):
-#   1. cross-builds the module, the host-level tests and veranto-render (scripts/build-windows.sh);
+#   1. cross-builds the module, its installer, the host-level tests and veranto-render
+#      (scripts/build-windows.sh, which also writes the factory presets in the Linux build);
 #   2. builds the Linux renderer, the reference for the render comparisons (VERANTO_BUILD_DIR,
-#      default build/; configured with the defaults only if it does not exist yet);
-#   3. runs the tests registered in build-windows/ (tests/windows/CMakeLists.txt): the module read
-#      from outside, the host-level tests under Wine, Windows renders against Linux renders.
+#      default build/);
+#   3. runs the tests registered in build-windows/ (tests/windows/CMakeLists.txt): the module and
+#      the installer read from outside, the host-level tests under Wine, Windows renders against
+#      Linux renders, and the installer run silently in a fresh prefix of its own.
 # Exit status non-zero on any failure. Wine runs in its own prefix (build-windows/wine) on a
 # virtual display, outside the build lock.
 set -euo pipefail
@@ -17,10 +19,6 @@ linux_build="$root/${VERANTO_BUILD_DIR:-build}"
 scripts/apt-install-missing.sh wine wine64 python3-pefile xvfb xauth
 scripts/build-windows.sh
 
-if [[ ! -f "$linux_build/build.ninja" ]]; then
-    scripts/install-deps.sh build
-    cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
 scripts/locked-build.sh "$linux_build" veranto-render
 cmake -S . -B "$build_dir" -DVERANTO_LINUX_RENDERER="$linux_build/tools/render/veranto-render" \
       -DVERANTO_WINEPREFIX="$build_dir/wine" >/dev/null

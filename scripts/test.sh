@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the whole test suite from a fresh Debian 12 machine (as root): installs the packages,
 # builds and runs, in order,
-#   1. the Release build: unit, chain, realtime, stress, host-level (VST3 hosting) and renderer tests;
+#   1. the Release build: unit, chain, realtime, stress, host-level (VST3 hosting) and renderer
+#      tests, and the Debian package (built by scripts/build-deb.sh, read without installing it);
 #   2. the sanitizer builds: ASan+UBSan (with leak checks and the fuzzers) and TSan;
-#   3. the Windows module, cross-built with MinGW-w64 and run under Wine.
+#   3. the Windows module and its installer, cross-built with MinGW-w64 and run under Wine.
 #   scripts/test.sh           everything
 #   scripts/test.sh --quick   Release unit tests only (for iteration)
 set -uo pipefail
