@@ -20,8 +20,7 @@ scripts/apt-install-missing.sh dpkg-dev file python3-pil
 
 endpoint="${VERANTO_UPDATE_ENDPOINT:-http://127.0.0.1:8787}"
 if [[ ! -f "$build_dir/build.ninja" ]]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVERANTO_UPDATE_ENDPOINT="$endpoint" \
-          -DVERANTO_BUILD_TESTS=OFF -DVERANTO_BUILD_BENCH=OFF -DVERANTO_BUILD_TOOLS=ON >/dev/null
+    cmake -S . --preset main -B "$build_dir" -DVERANTO_UPDATE_ENDPOINT="$endpoint" >/dev/null
 elif [[ -n "${VERANTO_UPDATE_ENDPOINT:-}" ]] \
      && ! grep -qx "VERANTO_UPDATE_ENDPOINT:STRING=$VERANTO_UPDATE_ENDPOINT" "$build_dir/CMakeCache.txt"; then
     echo "build-deb: $build_dir is configured with another update endpoint; use a new build tree" >&2

@@ -31,7 +31,6 @@ linux_build="$root/${VERANTO_BUILD_DIR:-build}"
 deps="$build_dir/deps"
 prefix="$deps/prefix"
 toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
-juce_dir=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5
 
 log() { echo "build-windows: $*"; }
 
@@ -111,8 +110,7 @@ preset_dir=""
 if ((! module_only)); then
     if [[ ! -f "$linux_build/build.ninja" ]]; then
         scripts/install-deps.sh build
-        cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVERANTO_UPDATE_ENDPOINT="http://127.0.0.1:8787" \
-              -DVERANTO_BUILD_TESTS=OFF -DVERANTO_BUILD_BENCH=OFF -DVERANTO_BUILD_TOOLS=ON >/dev/null
+        cmake -S . --preset main -B "$linux_build" >/dev/null
     fi
     log "writing the factory presets in $linux_build"
     scripts/locked-build.sh "$linux_build" factory-presets >"$linux_build/factory-presets.log" 2>&1 \
@@ -122,10 +120,9 @@ fi
 
 log "configuring $build_dir"
 mkdir -p "$build_dir"
-cmake -S "$root" -B "$build_dir" -G Ninja --toolchain "$toolchain" \
-      -DCMAKE_BUILD_TYPE=Release -DVERANTO_MINGW_DEPS="$prefix" -DJUCE_DIR="$juce_dir" \
-      -DVERANTO_UPDATE_ENDPOINT="${VERANTO_UPDATE_ENDPOINT:-http://127.0.0.1:8787}" -DVERANTO_INSTALLER_PRESET_DIR="$preset_dir" \
-      -DVERANTO_BUILD_TESTS=ON -DVERANTO_BUILD_BENCH=OFF -DVERANTO_BUILD_TOOLS=ON >"$build_dir/configure.log" 2>&1 \
+(cd "$root" && cmake -S . --preset windows -B "$build_dir" -DVERANTO_MINGW_DEPS="$prefix" \
+      -DVERANTO_UPDATE_ENDPOINT="${VERANTO_UPDATE_ENDPOINT:-http://127.0.0.1:8787}" -DVERANTO_INSTALLER_PRESET_DIR="$preset_dir") \
+      >"$build_dir/configure.log" 2>&1 \
     || { cat "$build_dir/configure.log" >&2; exit 1; }
 
 # GCC 12 warns at length inside JUCE 7's headers: the full output goes to a log.

@@ -8,9 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
 
 build_dir="${VERANTO_BUILD_DIR:-build}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DVERANTO_UPDATE_ENDPOINT="http://127.0.0.1:8787" \
-      -DVERANTO_BUILD_TESTS=OFF -DVERANTO_BUILD_BENCH=OFF -DVERANTO_BUILD_TOOLS=ON >/dev/null
+cmake -S . --preset main -B "$build_dir" >/dev/null
 scripts/locked-build.sh "$build_dir" OruVeranto_All install-user-plugins
 
 echo "Installed: $HOME/.vst3/ORU Veranto.vst3, $HOME/.lv2/ORU Veranto.lv2 and the factory presets in $HOME/.vst3/presets/Velmorand/ORU Veranto"

@@ -8,11 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 configure() {
-    local dir="$1" sanitizers="$2"; shift 2
-    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
-        -DVERANTO_SANITIZERS="$sanitizers" -DVERANTO_UPDATE_ENDPOINT="http://127.0.0.1:8787" \
-        -DVERANTO_BUILD_TESTS=ON -DVERANTO_BUILD_BENCH=OFF -DVERANTO_BUILD_TOOLS=OFF "$@" >/dev/null
+    local preset="$1"; shift
+    cmake -S . --preset "$preset" "$@" >/dev/null
 }
 
 # The suppressions name functions, so they match only in symbolized stacks: without the
@@ -35,7 +32,7 @@ export TSAN_OPTIONS="$common_options:halt_on_error=1:second_deadlock_stack=1:sup
 status=0
 
 if [[ "${1:-all}" != tsan ]]; then
-    configure build-asan address,undefined -DVERANTO_BUILD_FUZZERS=ON
+    configure asan
     scripts/locked-build.sh build-asan veranto-core-tests veranto-dsp-tests veranto-chain-tests \
         veranto-update-tests veranto-editor-tests veranto-realtime-tests veranto-stress-tests veranto-concurrency-tests \
         veranto-host-tests veranto-accessibility-tests veranto-fuzz-state veranto-fuzz-checker OruVeranto_VST3
@@ -44,7 +41,7 @@ if [[ "${1:-all}" != tsan ]]; then
 fi
 
 if [[ "${1:-all}" != asan ]]; then
-    configure build-tsan thread
+    configure tsan
     scripts/locked-build.sh build-tsan veranto-concurrency-tests
     (cd build-tsan && ctest --output-on-failure -L concurrency) || status=1
 fi

@@ -43,9 +43,7 @@ phase() {
 }
 
 release() {
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
-          -DVERANTO_UPDATE_ENDPOINT="http://127.0.0.1:8787" \
-          -DVERANTO_BUILD_TESTS=ON -DVERANTO_BUILD_BENCH=ON -DVERANTO_BUILD_TOOLS=ON >/dev/null || return 1
+    cmake -S . --preset tests >/dev/null || return 1
     scripts/locked-build.sh build || return 1
     if ((quick)); then
         (cd build && ctest --output-on-failure -L quick)

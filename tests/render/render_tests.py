@@ -10,6 +10,9 @@ import tempfile
 import unittest
 import wave
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "common"))
+import wavfile  # noqa: E402
+
 RENDERER = None
 PLUGIN = None
 
@@ -29,36 +32,14 @@ def write_wav(path, rate, channels, seconds=1.0, freq=440.0):
 
 
 def wav_header(path):
-    """(format tag, channels, rate, bits, frames) read from the RIFF chunks."""
-    with open(path, "rb") as f:
-        blob = f.read()
-    assert blob[:4] == b"RIFF" and blob[8:12] == b"WAVE", "not a WAV file"
-    pos, fmt, frames = 12, None, None
-    while pos + 8 <= len(blob):
-        cid, size = blob[pos:pos + 4], struct.unpack("<I", blob[pos + 4:pos + 8])[0]
-        body = blob[pos + 8:pos + 8 + size]
-        if cid == b"fmt ":
-            tag, ch, rate, _, align, bits = struct.unpack("<HHIIHH", body[:16])
-            if tag == 0xFFFE:  # extensible: the sub-format's first two bytes are the tag
-                tag = struct.unpack("<H", body[24:26])[0]
-            fmt = (tag, ch, rate, bits, align)
-        elif cid == b"data":
-            frames = size // fmt[4]
-        pos += 8 + size + (size & 1)
-    return fmt[0], fmt[1], fmt[2], fmt[3], frames
+    """(format tag, channels, rate, bits, frames) of a WAV file."""
+    fmt, data = wavfile.read_wav(path)
+    return fmt.tag, fmt.channels, fmt.rate, fmt.bits, len(data) // fmt.block_align
 
 
 def float_samples(path):
     """The samples of a 32-bit float WAV, interleaved."""
-    with open(path, "rb") as f:
-        blob = f.read()
-    pos = 12
-    while pos + 8 <= len(blob):
-        cid, size = blob[pos:pos + 4], struct.unpack("<I", blob[pos + 4:pos + 8])[0]
-        if cid == b"data":
-            return struct.unpack(f"<{size // 4}f", blob[pos + 8:pos + 8 + size])
-        pos += 8 + size + (size & 1)
-    raise AssertionError("no data chunk")
+    return tuple(wavfile.read_float_wav(path)[2])
 
 
 def render(*args):

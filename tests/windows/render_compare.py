@@ -9,44 +9,17 @@ Exit status 1 when a render fails, the formats or lengths differ, a sample is no
 render is silent, or the largest absolute sample difference exceeds T.
 """
 import argparse
-import array
 import math
 import os
-import struct
 import subprocess
 import sys
 
-WAVE_FORMAT_IEEE_FLOAT = 3
-WAVE_FORMAT_EXTENSIBLE = 0xFFFE
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "common"))
+import wavfile  # noqa: E402
 
 
 def read_float_wav(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        raise ValueError("%s: not a WAV file" % path)
-    fmt = None
-    samples = None
-    pos = 12
-    while pos + 8 <= len(data):
-        chunk_id, size = struct.unpack_from("<4sI", data, pos)
-        body = data[pos + 8:pos + 8 + size]
-        if chunk_id == b"fmt ":
-            tag, channels, rate, _, _, bits = struct.unpack_from("<HHIIHH", body)
-            if tag == WAVE_FORMAT_EXTENSIBLE:
-                tag = struct.unpack_from("<H", body, 24)[0]  # first two bytes of the sub-format GUID
-            fmt = (tag, channels, rate, bits)
-        elif chunk_id == b"data":
-            samples = array.array("f")
-            samples.frombytes(body[:len(body) // 4 * 4])
-        pos += 8 + size + (size & 1)
-    if fmt is None or samples is None:
-        raise ValueError("%s: no fmt or data chunk" % path)
-    if fmt[0] != WAVE_FORMAT_IEEE_FLOAT or fmt[3] != 32:
-        raise ValueError("%s: not 32-bit float (format tag %d, %d bits)" % (path, fmt[0], fmt[3]))
-    if sys.byteorder != "little":
-        samples.byteswap()
-    return fmt[1], fmt[2], samples
+    return wavfile.read_float_wav(path)
 
 
 def render(label, command, out):

@@ -8,7 +8,6 @@ Run through tools/plots/make-plots.sh, which builds what is needed and installs 
 """
 import argparse
 import os
-import struct
 import subprocess
 import sys
 import tempfile
@@ -18,6 +17,9 @@ import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import wavfile  # noqa: E402
 
 RATE = 48000
 TEST_LEVEL_DB = -30.0  # dBFS sine peak for the frequency responses: the saturation stays linear
@@ -48,24 +50,11 @@ class Renderer:
 
 
 def write_float_wav(path, samples):
-    data = np.asarray(samples, dtype="<f4").tobytes()
-    fmt = struct.pack("<HHIIHH", 3, 1, RATE, RATE * 4, 4, 32)
-    with open(path, "wb") as f:
-        f.write(b"RIFF" + struct.pack("<I", 4 + 8 + len(fmt) + 8 + len(data)) + b"WAVE")
-        f.write(b"fmt " + struct.pack("<I", len(fmt)) + fmt)
-        f.write(b"data" + struct.pack("<I", len(data)) + data)
+    wavfile.write_float_wav(path, np.asarray(samples, dtype=np.float64).tolist(), RATE)
 
 
 def read_float_wav(path):
-    with open(path, "rb") as f:
-        blob = f.read()
-    pos = 12
-    while pos + 8 <= len(blob):
-        cid, size = blob[pos:pos + 4], struct.unpack("<I", blob[pos + 4:pos + 8])[0]
-        if cid == b"data":
-            return np.frombuffer(blob[pos + 8:pos + 8 + size], dtype="<f4").astype(np.float64)
-        pos += 8 + size + (size & 1)
-    raise RuntimeError(f"no audio in {path}")
+    return np.asarray(wavfile.read_float_wav(path)[2], dtype=np.float64)
 
 
 def tone_segment(frequency, seconds, amplitude, phase=0.0):

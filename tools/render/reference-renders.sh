@@ -46,8 +46,10 @@ render automation --block 64 --rate 48000 \
 # back and forth; ramps in 4096-sample blocks.
 glitch_input="$(mktemp --suffix=.wav)"
 trap 'rm -f "$glitch_input"' EXIT
-/usr/bin/python3 - "$glitch_input" <<'PY'
-import math, struct, sys
+/usr/bin/python3 - "$glitch_input" "$root/tools/common" <<'PY'
+import math, sys
+sys.path.insert(0, sys.argv[2])
+import wavfile
 rate, seconds = 48000, 7.5
 samples = []
 for n in range(int(rate * seconds)):
@@ -56,10 +58,7 @@ for n in range(int(rate * seconds)):
     samples.append(0.05 * math.sin(2 * math.pi * 220 * t) + 0.03 * math.sin(2 * math.pi * 660 * t)
                    + band * math.sin(2 * math.pi * 3121 * t))
 samples[rate] = 1.0e30
-data = struct.pack("<%df" % len(samples), *samples)
-header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(data), b"WAVE", b"fmt ", 16, 3, 1, rate,
-                     rate * 4, 4, 32, b"data", len(data))
-open(sys.argv[1], "wb").write(header + data)
+wavfile.write_float_wav(sys.argv[1], samples, rate)
 PY
 render glitch-line2 --in "$glitch_input" --set "INPUT_SOURCE=LINE 2"
 render routing-switched --set FOCO=12 --set COMPRESOR=0.7 --at 1.0 COMP_ROUTING=Pre --at 2.0 COMP_ROUTING=Post
