@@ -16,17 +16,26 @@ function(veranto_patch_vst3_wrapper)
     endif()
     get_target_property(module_parent juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
     set(module "${module_parent}/juce_audio_plugin_client")
-    set(wrapper "${module}/VST3/juce_VST3_Wrapper.cpp")
     set(copy "${CMAKE_BINARY_DIR}/juce-patched/juce_audio_plugin_client")
+    # The module's VST3 source holds the wrapper itself (JUCE 8) or includes it from VST3/ (JUCE 7).
+    set(unit "juce_audio_plugin_client_VST3.cpp")
+    if(EXISTS "${module}/VST3/juce_VST3_Wrapper.cpp")
+        set(patched_file "VST3/juce_VST3_Wrapper.cpp")
+    else()
+        set(patched_file "${unit}")
+    endif()
+    set(wrapper "${module}/${patched_file}")
     if(NOT EXISTS "${wrapper}")
         message(FATAL_ERROR "VST3 wrapper patch: ${wrapper} not found")
     endif()
 
-    # Only the two files on the way to the patch are copied. The wrapper's other relative includes
+    # Only the files on the way to the patch are copied. The wrapper's other relative includes
     # ("../utility/...", its neighbours) find the module's own files through the include path
     # added below: a second copy of a header would be a second definition to a compiler that
     # tells files apart by identity rather than content.
-    configure_file("${module}/juce_audio_plugin_client_VST3.cpp" "${copy}/juce_audio_plugin_client_VST3.cpp" COPYONLY)
+    if(NOT patched_file STREQUAL unit)
+        configure_file("${module}/${unit}" "${copy}/${unit}" COPYONLY)
+    endif()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${wrapper}")
 
     file(READ "${wrapper}" text)
@@ -57,18 +66,18 @@ function(veranto_patch_vst3_wrapper)
     set(patched "// Patched copy made by the ORU Veranto build from ${wrapper}\n#include \"processor/WrapperStateTrailer.h\"\n${patched}")
 
     # Rewritten only when it changes, so that configuring again does not rebuild the wrapper.
-    file(WRITE "${copy}/VST3/juce_VST3_Wrapper.cpp.new" "${patched}")
-    configure_file("${copy}/VST3/juce_VST3_Wrapper.cpp.new" "${copy}/VST3/juce_VST3_Wrapper.cpp" COPYONLY)
-    file(REMOVE "${copy}/VST3/juce_VST3_Wrapper.cpp.new")
+    file(WRITE "${copy}/${patched_file}.new" "${patched}")
+    configure_file("${copy}/${patched_file}.new" "${copy}/${patched_file}" COPYONLY)
+    file(REMOVE "${copy}/${patched_file}.new")
 
     # The VST3 wrapper target compiles the module's VST3 source, which includes the wrapper.
     get_target_property(sources ${wrapper_target} INTERFACE_SOURCES)
-    set(original "${module}/juce_audio_plugin_client_VST3.cpp")
+    set(original "${module}/${unit}")
     set(swapped)
     set(found FALSE)
     foreach(source IN LISTS sources)
         if(source STREQUAL original)
-            set(source "${copy}/juce_audio_plugin_client_VST3.cpp")
+            set(source "${copy}/${unit}")
             set(found TRUE)
         endif()
         list(APPEND swapped "${source}")
