@@ -1,0 +1,48 @@
+#include "dsp/BrilloStage.h"
+
+#include "dsp/ExactlyEqual.h"
+
+namespace
+{
+constexpr float companionHz = 6600.0f;
+} // namespace
+
+void BrilloStage::prepare (const StageSpec& spec) noexcept
+{
+    shelf.prepare (spec.sampleRate);
+    for (auto& band : companions)
+        band.setupWithK (spec.sampleRate, companionHz, ToneControl::dampingQ092, SvfEqBand::Shape::bell);
+}
+
+void BrilloStage::clearFilters() noexcept
+{
+    shelf.clear();
+    for (auto& band : companions)
+        band.clearMemories();
+}
+
+void BrilloStage::reset() noexcept
+{
+    clearFilters();
+    control.markActive();
+}
+
+void BrilloStage::snap (float dB) noexcept
+{
+    control.snap (dB);
+    shelf.setCoefficients (shelf.designFor (dB));
+}
+
+bool BrilloStage::start (float dB) noexcept
+{
+    const bool active = control.start (dB, [this] { clearFilters(); });
+    // The shelf's coefficients always hold the design for the previous chunk's value.
+    shelfTarget = exactlyEqual (dB, control.previous()) ? shelf.getCoefficients() : shelf.designFor (dB);
+    return active;
+}
+
+void BrilloStage::finish() noexcept
+{
+    shelf.setCoefficients (shelfTarget);
+    control.finish();
+}

@@ -1,0 +1,29 @@
+#include "dsp/CuerpoStage.h"
+
+namespace
+{
+constexpr float bellHz = 120.0f;
+} // namespace
+
+void CuerpoStage::prepare (const StageSpec& spec) noexcept
+{
+    for (auto& band : bands)
+        band.setupWithK (spec.sampleRate, bellHz, ToneControl::dampingQ092, SvfEqBand::Shape::bell);
+}
+
+void CuerpoStage::clearFilters() noexcept
+{
+    for (auto& band : bands)
+        band.clearMemories();
+}
+
+void CuerpoStage::reset() noexcept
+{
+    clearFilters();
+    control.markActive();
+}
+
+bool CuerpoStage::start (float dB) noexcept
+{
+    return control.start (dB, [this] { clearFilters(); });
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "dsp/ExactlyEqual.h"
+
+#include <cmath>
+
+/** What the four tone controls share: the value moving across each chunk from where the previous
+    chunk left it, and the rule that a control at 0 dB, now and in the previous chunk, does no
+    work at all, its filters cleared once when it goes idle (so that a later boost starts from
+    silence in them).
+*/
+class ToneControl
+{
+public:
+    // A value across one chunk of n samples: sample j at from + (j + 1)(to - from) / n, so that
+    // the last sample reaches it.
+    struct Ramp
+    {
+        float from, to;
+        int samples;
+        bool moving; // from and to differ: otherwise every sample is at to
+
+        Ramp (float fromDb, float toDb, int n) noexcept
+            : from (fromDb), to (toDb), samples (n), moving (! exactlyEqual (fromDb, toDb))
+        {
+        }
+
+        float at (int j) const noexcept
+        {
+            return moving ? from + static_cast<float> (j + 1) * (to - from) / static_cast<float> (samples) : to;
+        }
+    };
+
+    // The bells' damping k (1/Q) for Q 0.92, the width most tone bells share.
+    static constexpr float dampingQ092 = 1.0869565f;
+
+    // Within this distance of 0 dB a control counts as idle.
+    static constexpr float idleDb = 0.001f;
+
+    // The next chunk starts at dB, without a ramp.
+    void snap (float dB) noexcept { lastDb = dB; }
+
+    // After a reset: an idle control clears its (already cleared) filters once more.
+    void markActive() noexcept { wasActive = true; }
+
+    // Starts a chunk at dB and returns whether the control runs in it; clearFilters() is called
+    // when it goes idle.
+    template <typename ClearFilters>
+    bool start (float dB, ClearFilters&& clearFilters) noexcept
+    {
+        targetDb = dB;
+        const bool active = ! (std::abs (dB) < idleDb && std::abs (lastDb) < idleDb);
+        if (! active && wasActive)
+            clearFilters();
+        wasActive = active;
+        return active;
+    }
+
+    // The previous chunk's value, and the ramp from there to this chunk's across n samples.
+    float previous() const noexcept { return lastDb; }
+    Ramp ramp (int n) const noexcept { return { lastDb, targetDb, n }; }
+    // The same for a value that follows from the control's own (a companion cut).
+    template <typename Function>
+    Ramp ramp (int n, Function&& valueFor) const noexcept
+    {
+        return { valueFor (lastDb), valueFor (targetDb), n };
+    }
+
+    // Ends the chunk: the next one starts where this one ended.
+    void finish() noexcept { lastDb = targetDb; }
+
+private:
+    float lastDb = 0.0f;
+    float targetDb = 0.0f;
+    bool wasActive = true; // whether the control ran in the previous chunk
+};
