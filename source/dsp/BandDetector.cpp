@@ -9,7 +9,8 @@ namespace
 // Computed in double precision, kept in single.
 float coefficientForMs (float timeMs, double sampleRate) noexcept
 {
-    return static_cast<float> (onePoleCoefficient (static_cast<double> (timeMs) * 0.001, sampleRate));
+    constexpr double secondsPerMs = 0.001;
+    return static_cast<float> (onePoleCoefficient (static_cast<double> (timeMs) * secondsPerMs, sampleRate));
 }
 } // namespace
 
@@ -21,7 +22,7 @@ void BandDetector::prepare (double newSampleRate, float attackMs, float releaseM
     slowCoeff = onePoleCoefficient (averageSeconds, newSampleRate / updateInterval);
     ratio = newRatio;
 
-    reductionSmoother.reset (static_cast<int> (std::floor (0.005 * newSampleRate)));
+    reductionSmoother.reset (static_cast<int> (std::floor (rampSeconds * newSampleRate)));
     reset();
 }
 
@@ -29,7 +30,7 @@ void BandDetector::reset() noexcept
 {
     envelope = 0.0f;
     meanSquare = 0.0f;
-    averageDb = -100.0;
+    averageDb = silenceDb;
     updateCounter = 0;
     reductionDb = 0.0f;
     reductionSmoother.setCurrentAndTargetValue (0.0f); // also ends any ramp in progress

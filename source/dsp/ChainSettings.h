@@ -16,18 +16,19 @@ struct ChainSettings
     static constexpr int lpfChoices = 3;         // 8 kHz, 12 kHz, 16 kHz
     static constexpr int compRoutingChoices = 2; // "Pre", "Post"
 
+    // The parameters' defaults.
     float bypass = 0.0f;
     float inGainDb = 0.0f;
     float outGainDb = 0.0f;
-    float inputSource = 0.0f;
-    float hpfState = 2.0f;
-    float lpfState = 2.0f;
+    float inputSource = 0.0f; // "MIC"
+    float hpfState = 2.0f;    // 50 Hz
+    float lpfState = 2.0f;    // 16 kHz
     float cuerpoDb = 0.0f;
     float maderaDb = 0.0f;
     float focoDb = 0.0f;
     float brilloDb = 0.0f;
     float compresor = 0.0f;
-    float compRouting = 1.0f;
+    float compRouting = 1.0f; // "Post"
     bool hostBypassed = false; // the host's bypass, which is no parameter of ours
 
     // BYPASS is on above half-way between off (0) and on (1).

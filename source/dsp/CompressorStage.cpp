@@ -76,6 +76,7 @@ void CompressorStage::process (ChannelPair audio, float amount) noexcept
         minGain = std::min (minGain, processPiece (block.slice (start, length), makeup, sensitivity));
     }
 
+    // The applied gain never falls below minAppliedGain: the reading stays within -60 .. 0 dB.
     gainReductionDb = decibelsFromGain (minGain);
 }
 

@@ -11,6 +11,9 @@ constexpr double parameterRampSeconds = 0.02;
 constexpr double rampPieceSeconds = 0.001; // the longest piece while a ramp is under way
 constexpr double runawayRms = 10000.0; // far beyond anything the chain can produce from finite input
 
+// COMP_ROUTING's choices: the compressor before the tone stages, or after them.
+enum Routing : int { pre, post };
+
 // The settings that move over 20 ms, in the smoothers' order.
 enum Smoothed : size_t { inGain, outGain, cuerpo, madera, foco, brillo };
 std::array<float, 6> smoothedTargets (const ChainSettings& s) noexcept
@@ -189,14 +192,13 @@ void SignalChain::processPiece (ChannelPair audio, const ChainSettings& settings
     outputMeter.process (audio);
 }
 
-// The compressor before the tone stages ("Pre", 0) or after them ("Post", 1).
 void SignalChain::runRouting (int routing, ChannelPair audio, float compressorAmount, const ToneStages::Values& tone) noexcept
 {
     auto& path = routings[(size_t) routing];
-    if (routing == 0)
+    if (routing == pre)
         path.compressor.process (audio, compressorAmount);
     path.toneStages.process (audio, tone);
-    if (routing == 1)
+    if (routing == post)
         path.compressor.process (audio, compressorAmount);
     gainReductionDb.store (path.compressor.getGainReductionDb(), std::memory_order_relaxed);
 }
