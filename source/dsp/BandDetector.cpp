@@ -14,13 +14,13 @@ float coefficientForMs (float timeMs, double sampleRate) noexcept
 }
 } // namespace
 
-void BandDetector::prepare (double newSampleRate, float attackMs, float releaseMs, float newRatio, float rmsMs) noexcept
+void BandDetector::prepare (double newSampleRate, const Ballistics& ballistics) noexcept
 {
-    attackCoeff = coefficientForMs (attackMs, newSampleRate);
-    releaseCoeff = coefficientForMs (releaseMs, newSampleRate);
-    rmsCoeff = coefficientForMs (rmsMs, newSampleRate);
+    attackCoeff = coefficientForMs (ballistics.attackMs, newSampleRate);
+    releaseCoeff = coefficientForMs (ballistics.releaseMs, newSampleRate);
+    rmsCoeff = coefficientForMs (ballistics.rmsMs, newSampleRate);
     slowCoeff = onePoleCoefficient (averageSeconds, newSampleRate / updateInterval);
-    ratio = newRatio;
+    ratio = ballistics.ratio;
 
     reductionSmoother.reset (static_cast<int> (std::floor (rampSeconds * newSampleRate)));
     reset();

@@ -37,7 +37,16 @@ struct BandDetector
     // Levels at or below this leave the long-term average where it is (silence does not pull it down).
     static constexpr float quietestAveragedDb = -90.0f;
 
-    void prepare (double newSampleRate, float attackMs, float releaseMs, float newRatio, float rmsMs) noexcept;
+    // How a user of the detector sets it up.
+    struct Ballistics
+    {
+        float attackMs;  // the envelope's time constant while the level rises
+        float releaseMs; // while it falls
+        float ratio;     // the cut is (1 - 1/ratio) of the excess over the long-term average
+        float rmsMs;     // the time constant of the mean square
+    };
+
+    void prepare (double newSampleRate, const Ballistics& ballistics) noexcept;
 
     // The dB change to apply to the dynamic band for this sample (<= 0). Inline: it runs once
     // per sample inside its users' filter loops.

@@ -11,7 +11,7 @@ void BrilloStage::prepare (const StageSpec& spec) noexcept
 {
     shelf.prepare (spec.sampleRate);
     for (auto& band : companions)
-        band.setupWithK (spec.sampleRate, companionHz, ToneControl::dampingQ092, SvfEqBand::Shape::bell);
+        band.setupWithK (spec.sampleRate, companionHz, dampingQ092, SvfEqBand::Shape::bell);
 }
 
 void BrilloStage::clearFilters() noexcept
@@ -21,28 +21,22 @@ void BrilloStage::clearFilters() noexcept
         band.clearMemories();
 }
 
-void BrilloStage::reset() noexcept
-{
-    clearFilters();
-    control.markActive();
-}
-
 void BrilloStage::snap (float dB) noexcept
 {
-    control.snap (dB);
+    ToneControl::snap (dB);
     shelf.setCoefficients (shelf.designFor (dB));
 }
 
 bool BrilloStage::start (float dB) noexcept
 {
-    const bool active = control.start (dB, [this] { clearFilters(); });
+    const bool active = ToneControl::start (dB);
     // The shelf's coefficients always hold the design for the previous chunk's value.
-    shelfTarget = exactlyEqual (dB, control.previous()) ? shelf.getCoefficients() : shelf.designFor (dB);
+    shelfTarget = exactlyEqual (dB, previous()) ? shelf.getCoefficients() : shelf.designFor (dB);
     return active;
 }
 
 void BrilloStage::finish() noexcept
 {
     shelf.setCoefficients (shelfTarget);
-    control.finish();
+    ToneControl::finish();
 }

@@ -13,11 +13,11 @@
     Q 0.92) by 3 dB at +15 dB, in proportion; a cut is the shelf alone. Runs inside the tone
     stages' last per-sample pass, with FOCO (see ToneStages).
 */
-class BrilloStage
+class BrilloStage : public ToneControl<BrilloStage>
 {
 public:
+    // Places the shelf and designs the companion band for the rate.
     void prepare (const StageSpec& spec) noexcept;
-    void reset() noexcept;
 
     // The next chunk starts at dB, without a ramp: the shelf is designed for it.
     void snap (float dB) noexcept;
@@ -38,7 +38,7 @@ public:
     {
         BrilloShelf::Run shelf;
         SvfEqBandPair companion;
-        ToneControl::Ramp companionRamp;
+        Ramp companionRamp;
 
         // Sample j of the chunk.
         Float2 tick (Float2 x, int j) noexcept
@@ -51,7 +51,7 @@ public:
     Run run (int samples) const noexcept
     {
         return { BrilloShelf::Run (shelf, shelfTarget, samples), SvfEqBandPair (companions),
-                 control.ramp (samples, companionDb) };
+                 ramp (samples, companionDb) };
     }
 
     void store (const Run& finished, int channels) noexcept
@@ -67,10 +67,10 @@ private:
     static constexpr float fullBoostDb = 15.0f;
     static constexpr float companionAtFullBoostDb = -3.0f;
 
+    friend class ToneControl<BrilloStage>;
     void clearFilters() noexcept;
 
     BrilloShelf shelf;
     BrilloShelf::Coefficients shelfTarget {}; // the design for this chunk's value
     std::array<SvfEqBand, 2> companions;
-    ToneControl control;
 };

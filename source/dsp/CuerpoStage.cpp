@@ -8,22 +8,11 @@ constexpr float bellHz = 120.0f;
 void CuerpoStage::prepare (const StageSpec& spec) noexcept
 {
     for (auto& band : bands)
-        band.setupWithK (spec.sampleRate, bellHz, ToneControl::dampingQ092, SvfEqBand::Shape::bell);
+        band.setupWithK (spec.sampleRate, bellHz, dampingQ092, SvfEqBand::Shape::bell);
 }
 
 void CuerpoStage::clearFilters() noexcept
 {
     for (auto& band : bands)
         band.clearMemories();
-}
-
-void CuerpoStage::reset() noexcept
-{
-    clearFilters();
-    control.markActive();
-}
-
-bool CuerpoStage::start (float dB) noexcept
-{
-    return control.start (dB, [this] { clearFilters(); });
 }

@@ -11,35 +11,28 @@
 /** CUERPO (body): a bell at 120 Hz, Q 0.92, boosting or cutting by the control's dB. Runs inside
     the tone stages' first per-sample pass (see ToneStages).
 */
-class CuerpoStage
+class CuerpoStage : public ToneControl<CuerpoStage>
 {
 public:
+    // Designs the band for the rate.
     void prepare (const StageSpec& spec) noexcept;
-    void reset() noexcept;
-    void snap (float dB) noexcept { control.snap (dB); }
-
-    // Starts a chunk at dB; returns whether the stage runs in it.
-    bool start (float dB) noexcept;
 
     // The band for a run of samples, held in registers.
     struct Run
     {
         SvfEqBandPair band;
-        ToneControl::Ramp ramp;
+        Ramp ramp;
 
         // Sample j of the chunk.
         Float2 tick (Float2 x, int j) noexcept { return band.tickBell (x, band.gainFor (ramp.at (j))); }
     };
 
-    Run run (int samples) const noexcept { return { SvfEqBandPair (bands), control.ramp (samples) }; }
+    Run run (int samples) const noexcept { return { SvfEqBandPair (bands), ramp (samples) }; }
     void store (const Run& finished, int channels) noexcept { finished.band.storeTo (bands, channels); }
 
-    // Ends the chunk.
-    void finish() noexcept { control.finish(); }
-
 private:
+    friend class ToneControl<CuerpoStage>;
     void clearFilters() noexcept;
 
     std::array<SvfEqBand, 2> bands;
-    ToneControl control;
 };

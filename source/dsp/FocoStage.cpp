@@ -22,14 +22,3 @@ void FocoStage::clearFilters() noexcept
         for (auto& band : *bands)
             band.clearMemories();
 }
-
-void FocoStage::reset() noexcept
-{
-    clearFilters();
-    control.markActive();
-}
-
-bool FocoStage::start (float dB) noexcept
-{
-    return control.start (dB, [this] { clearFilters(); });
-}

@@ -12,15 +12,11 @@
     in proportion; a cut is a plain bell. Runs inside the tone stages' last per-sample pass, with
     BRILLO (see ToneStages).
 */
-class FocoStage
+class FocoStage : public ToneControl<FocoStage>
 {
 public:
+    // Designs the bell and its companion for the rate.
     void prepare (const StageSpec& spec) noexcept;
-    void reset() noexcept;
-    void snap (float dB) noexcept { control.snap (dB); }
-
-    // Starts a chunk at dB; returns whether the stage runs in it.
-    bool start (float dB) noexcept;
 
     // The companion cut that comes with a boost of dB: -3 dB at +12, nothing for a cut.
     static float companionDb (float dB) noexcept
@@ -28,11 +24,11 @@ public:
         return dB > 0.0f ? (dB / fullBoostDb) * companionAtFullBoostDb : 0.0f;
     }
 
-    // The bands for a run of samples, held in registers.
+    // The bell and its companion for a run of samples, held in registers.
     struct Run
     {
         SvfEqBandPair bell, companion;
-        ToneControl::Ramp ramp, companionRamp;
+        Ramp ramp, companionRamp;
 
         // Sample j of the chunk.
         Float2 tick (Float2 x, int j) noexcept
@@ -44,8 +40,7 @@ public:
 
     Run run (int samples) const noexcept
     {
-        return { SvfEqBandPair (bells), SvfEqBandPair (companions), control.ramp (samples),
-                 control.ramp (samples, companionDb) };
+        return { SvfEqBandPair (bells), SvfEqBandPair (companions), ramp (samples), ramp (samples, companionDb) };
     }
 
     void store (const Run& finished, int channels) noexcept
@@ -54,15 +49,12 @@ public:
         finished.companion.storeTo (companions, channels);
     }
 
-    // Ends the chunk.
-    void finish() noexcept { control.finish(); }
-
 private:
     static constexpr float fullBoostDb = 12.0f;
     static constexpr float companionAtFullBoostDb = -3.0f;
 
+    friend class ToneControl<FocoStage>;
     void clearFilters() noexcept;
 
     std::array<SvfEqBand, 2> bells, companions;
-    ToneControl control;
 };

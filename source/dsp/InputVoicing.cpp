@@ -17,14 +17,10 @@ constexpr float dynamicQ = 1.0f;
 constexpr float dynamicStaticDb = -1.0f;
 constexpr float dynamicMaxCutDb = 6.0f;
 
-// What the detector hears: a band-pass at the dynamic band's frequency, resonance 1.
+// What the detector hears: a band-pass at the dynamic band's frequency, resonance 1. How it
+// follows: 10 ms attack, 200 ms release, ratio 3, mean square over 45 ms.
 constexpr float detectResonance = 1.0f;
-
-// The detector's ballistics.
-constexpr float detectorAttackMs = 10.0f;
-constexpr float detectorReleaseMs = 200.0f;
-constexpr float detectorRatio = 3.0f;
-constexpr float detectorRmsMs = 45.0f;
+constexpr BandDetector::Ballistics detectorBallistics { 10.0f, 200.0f, 3.0f, 45.0f };
 
 void setupPair (std::array<SvfEqBand, 2>& bands, double sampleRate, float hz, float q, SvfEqBand::Shape shape) noexcept
 {
@@ -61,7 +57,7 @@ void InputVoicing::prepare (const StageSpec& spec)
 
     outputGain = gainFromDb (settings.outputDb);
 
-    detector.prepare (rate, detectorAttackMs, detectorReleaseMs, detectorRatio, detectorRmsMs);
+    detector.prepare (rate, detectorBallistics);
 }
 
 void InputVoicing::reset() noexcept

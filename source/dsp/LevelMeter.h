@@ -17,6 +17,7 @@ class LevelMeter
 public:
     static constexpr float floorDb = silenceDb; // the reading at and below an RMS of 0.00001
 
+    // Ballistics and clip hold for the rate; back to silence.
     void prepare (const StageSpec& spec) noexcept;
 
     // Back to silence: level at the floor, no clip.

@@ -6,17 +6,15 @@ constexpr float boostHz = 400.0f;
 constexpr float lowCompanionHz = 150.0f;
 constexpr float midCompanionHz = 990.0f;
 
-// The detector listens to a band-pass at the boost's frequency.
+// The detector listens to a band-pass at the boost's frequency, resonance 1.5, and follows it
+// with a 30 ms attack, a 300 ms release, ratio 3 and the mean square over 11.3 ms.
 constexpr float detectResonance = 1.5f;
-constexpr float detectorAttackMs = 30.0f;
-constexpr float detectorReleaseMs = 300.0f;
-constexpr float detectorRatio = 3.0f;
-constexpr float detectorRmsMs = 11.3f;
+constexpr BandDetector::Ballistics detectorBallistics { 30.0f, 300.0f, 3.0f, 11.3f };
 
 void setupBells (std::array<SvfEqBand, 2>& bands, double sampleRate, float hz) noexcept
 {
     for (auto& band : bands)
-        band.setupWithK (sampleRate, hz, ToneControl::dampingQ092, SvfEqBand::Shape::bell);
+        band.setupWithK (sampleRate, hz, MaderaStage::dampingQ092, SvfEqBand::Shape::bell);
 }
 } // namespace
 
@@ -28,7 +26,7 @@ void MaderaStage::prepare (const StageSpec& spec)
     setupBells (midCompanions, spec.sampleRate, midCompanionHz);
     for (auto& filter : detectFilters)
         filter.setup (spec.sampleRate, boostHz, detectResonance);
-    detector.prepare (spec.sampleRate, detectorAttackMs, detectorReleaseMs, detectorRatio, detectorRmsMs);
+    detector.prepare (spec.sampleRate, detectorBallistics);
     boostGains.assign (static_cast<size_t> (spec.maxBlockSize), 1.0f);
     companionGains.assign (static_cast<size_t> (spec.maxBlockSize), 1.0f);
     prepared = true;
@@ -43,21 +41,8 @@ void MaderaStage::clearFilters() noexcept
         filter.reset();
 }
 
-// The detector is cleared by a reset only: going idle leaves it where it stood.
 void MaderaStage::reset() noexcept
 {
-    clearFilters();
+    ToneControl::reset();
     detector.reset();
-    control.markActive();
-}
-
-bool MaderaStage::start (float dB) noexcept
-{
-    return prepared && control.start (dB, [this] { clearFilters(); });
-}
-
-void MaderaStage::finish() noexcept
-{
-    if (prepared)
-        control.finish();
 }

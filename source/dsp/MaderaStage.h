@@ -22,7 +22,7 @@
     signal inside the first pass, then turns what it heard into the bands' gains, then runs its
     three bands.
 */
-class MaderaStage
+class MaderaStage : public ToneControl<MaderaStage>
 {
 public:
     // A boost of 12 dB cuts the companions by 3.5 dB, in proportion.
@@ -31,11 +31,19 @@ public:
     // Designs the bands and the detection band-pass, prepares the detector and sizes the gain
     // buffers for maxBlockSize samples (allocates).
     void prepare (const StageSpec& spec);
-    void reset() noexcept;
-    void snap (float dB) noexcept { control.snap (dB); }
 
-    // Starts a chunk at dB; returns whether the stage runs in it.
-    bool start (float dB) noexcept;
+    // Clears the filters and the detector (going idle leaves the detector where it stood).
+    void reset() noexcept;
+
+    // Starts a chunk at dB; returns whether the stage runs in it (never before it is prepared).
+    bool start (float dB) noexcept { return prepared && ToneControl::start (dB); }
+
+    // Ends the chunk; before it is prepared the stage keeps its value.
+    void finish() noexcept
+    {
+        if (prepared)
+            ToneControl::finish();
+    }
 
     // The longest piece of a chunk a run handles at once (its gain buffers' length), at least 1.
     int pieceLength() const noexcept { return std::max (1, static_cast<int> (boostGains.size())); }
@@ -47,7 +55,7 @@ public:
         SvfEqBandPair boost, lowCompanion, midCompanion;
         TptBandPassPair detect;
         BandDetector detector;
-        ToneControl::Ramp ramp;
+        Ramp ramp;
         float* boostGains;     // what the detector heard, then the boost's gain, per sample of a piece
         float* companionGains; // the companion cuts' gain, per sample of a piece
         // The gains are recomputed only when their dB value changes from the previous sample's.
@@ -104,7 +112,7 @@ public:
     Run run (int samples) noexcept
     {
         return { SvfEqBandPair (boostBands), SvfEqBandPair (lowCompanions), SvfEqBandPair (midCompanions),
-                 TptBandPassPair (detectFilters), detector, control.ramp (samples), boostGains.data(), companionGains.data() };
+                 TptBandPassPair (detectFilters), detector, ramp (samples), boostGains.data(), companionGains.data() };
     }
 
     void store (const Run& finished, int channels) noexcept
@@ -116,16 +124,13 @@ public:
         detector = finished.detector;
     }
 
-    // Ends the chunk.
-    void finish() noexcept;
-
 private:
+    friend class ToneControl<MaderaStage>;
     void clearFilters() noexcept;
 
     std::array<SvfEqBand, 2> boostBands, lowCompanions, midCompanions;
     std::array<TptBandPass, 2> detectFilters;
     BandDetector detector;
     std::vector<float> boostGains, companionGains; // maxBlockSize each
-    ToneControl control;
     bool prepared = false;
 };

@@ -4,11 +4,13 @@
 
 #include <cmath>
 
-/** What the four tone controls share: the value moving across each chunk from where the previous
-    chunk left it, and the rule that a control at 0 dB, now and in the previous chunk, does no
-    work at all, its filters cleared once when it goes idle (so that a later boost starts from
-    silence in them).
+/** What the four tone controls share, as the base of each (Stage is the control's own class,
+    which has a clearFilters()): the value moving across each chunk from where the previous chunk
+    left it, and the rule that a control at 0 dB, now and in the previous chunk, does no work at
+    all, its filters cleared once when it goes idle (so that a later boost starts from silence in
+    them).
 */
+template <typename Stage>
 class ToneControl
 {
 public:
@@ -40,22 +42,29 @@ public:
     // The next chunk starts at dB, without a ramp.
     void snap (float dB) noexcept { lastDb = dB; }
 
-    // After a reset: an idle control clears its (already cleared) filters once more.
-    void markActive() noexcept { wasActive = true; }
+    // Clears the filters; the control counts as having run, so that idle it clears them once more.
+    void reset() noexcept
+    {
+        stage().clearFilters();
+        wasActive = true;
+    }
 
-    // Starts a chunk at dB and returns whether the control runs in it; clearFilters() is called
-    // when it goes idle.
-    template <typename ClearFilters>
-    bool start (float dB, ClearFilters&& clearFilters) noexcept
+    // Starts a chunk at dB and returns whether the control runs in it; one going idle clears its
+    // filters.
+    bool start (float dB) noexcept
     {
         targetDb = dB;
         const bool active = ! (std::abs (dB) < idleDb && std::abs (lastDb) < idleDb);
         if (! active && wasActive)
-            clearFilters();
+            stage().clearFilters();
         wasActive = active;
         return active;
     }
 
+    // Ends the chunk: the next one starts where this one ended.
+    void finish() noexcept { lastDb = targetDb; }
+
+protected:
     // The previous chunk's value, and the ramp from there to this chunk's across n samples.
     float previous() const noexcept { return lastDb; }
     Ramp ramp (int n) const noexcept { return { lastDb, targetDb, n }; }
@@ -66,10 +75,9 @@ public:
         return { valueFor (lastDb), valueFor (targetDb), n };
     }
 
-    // Ends the chunk: the next one starts where this one ended.
-    void finish() noexcept { lastDb = targetDb; }
-
 private:
+    Stage& stage() noexcept { return static_cast<Stage&> (*this); }
+
     float lastDb = 0.0f;
     float targetDb = 0.0f;
     bool wasActive = true; // whether the control ran in the previous chunk
