@@ -16,7 +16,8 @@ enum Routing : int { pre, post };
 
 // The settings that move over 20 ms, in the smoothers' order.
 enum Smoothed : size_t { inGain, outGain, cuerpo, madera, foco, brillo };
-std::array<float, 6> smoothedTargets (const ChainSettings& s) noexcept
+constexpr size_t smoothedCount = brillo + 1;
+std::array<float, smoothedCount> smoothedTargets (const ChainSettings& s) noexcept
 {
     return { s.inGainDb, s.outGainDb, s.cuerpoDb, s.maderaDb, s.focoDb, s.brilloDb };
 }
@@ -110,8 +111,9 @@ void SignalChain::snapToSettings (const ChainSettings& s) noexcept
 // The smoothers move once per piece; the stages interpolate within it.
 SignalChain::SmoothedValues SignalChain::advanceSmoothers (const ChainSettings& s, int numSamples) noexcept
 {
+    static_assert (smoothedCount == smoothedSettings);
     const auto targets = smoothedTargets (s);
-    std::array<float, 6> reached {};
+    std::array<float, smoothedCount> reached {};
     for (size_t i = 0; i < smoothers.size(); ++i)
     {
         smoothers[i].setTargetValue (targets[i]);

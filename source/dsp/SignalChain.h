@@ -66,6 +66,7 @@ public:
 
 private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    static constexpr size_t smoothedSettings = 6; // IN_GAIN, OUT_GAIN and the four tone controls
 
     // The smoothed values of one chunk: where each smoother stands at its end.
     struct SmoothedValues
@@ -99,7 +100,7 @@ private:
 
     LevelMeter inputMeter, outputMeter;
     // The continuous settings' 20 ms ramps, in the order of smoothedTargets.
-    std::array<Smoother, 6> smoothers;
+    std::array<Smoother, smoothedSettings> smoothers;
     GainRamp inputGain, outputGain;
     SourceVoicing sourceVoicing;
     FilterBank filterBank;
