@@ -3,7 +3,7 @@
 // down-sampling (no filters, tone stages or rider):
 //   Saturation4x: 4× (two 2× half-band polyphase IIR stages, maximum quality), saturationCurve
 //   Compressor2x: 2× (one stage, maximum quality), the limiter 1.05 × fastTanh
-//   Floor:        both in series, as in the design
+//   Floor:        both in series, as in the chain
 // And the oversampling alone, nothing between up and down, the framework's class against the
 // chain's stereo-pair PolyphaseOversampler (bit-identical results):
 //   FrameworkOversampling, PairOversampling: factor 2 and 4 (the second argument)
@@ -27,7 +27,7 @@ constexpr int numChannels = 2;
 
 using Oversampler = juce::dsp::Oversampling<float>;
 
-// The framework's oversampler as the design specifies it: 2x stages of half-band polyphase IIR
+// The framework's oversampler configured as the chain's: 2x stages of half-band polyphase IIR
 // filters at maximum quality, the latency left fractional.
 std::unique_ptr<Oversampler> makeOversampler (int stages, int blockSize)
 {

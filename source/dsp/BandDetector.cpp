@@ -9,19 +9,20 @@ namespace
 // Computed in double precision, kept in single.
 float coefficientForMs (float timeMs, double sampleRate) noexcept
 {
-    return static_cast<float> (onePoleCoefficient (static_cast<double> (timeMs) * 0.001, sampleRate));
+    constexpr double secondsPerMs = 0.001;
+    return static_cast<float> (onePoleCoefficient (static_cast<double> (timeMs) * secondsPerMs, sampleRate));
 }
 } // namespace
 
-void BandDetector::prepare (double newSampleRate, float attackMs, float releaseMs, float newRatio, float rmsMs) noexcept
+void BandDetector::prepare (double newSampleRate, const Ballistics& ballistics) noexcept
 {
-    attackCoeff = coefficientForMs (attackMs, newSampleRate);
-    releaseCoeff = coefficientForMs (releaseMs, newSampleRate);
-    rmsCoeff = coefficientForMs (rmsMs, newSampleRate);
+    attackCoeff = coefficientForMs (ballistics.attackMs, newSampleRate);
+    releaseCoeff = coefficientForMs (ballistics.releaseMs, newSampleRate);
+    rmsCoeff = coefficientForMs (ballistics.rmsMs, newSampleRate);
     slowCoeff = onePoleCoefficient (averageSeconds, newSampleRate / updateInterval);
-    ratio = newRatio;
+    ratio = ballistics.ratio;
 
-    reductionSmoother.reset (static_cast<int> (std::floor (0.005 * newSampleRate)));
+    reductionSmoother.reset (static_cast<int> (std::floor (rampSeconds * newSampleRate)));
     reset();
 }
 
@@ -29,7 +30,7 @@ void BandDetector::reset() noexcept
 {
     envelope = 0.0f;
     meanSquare = 0.0f;
-    averageDb = -100.0;
+    averageDb = silenceDb;
     updateCounter = 0;
     reductionDb = 0.0f;
     reductionSmoother.setCurrentAndTargetValue (0.0f); // also ends any ramp in progress

@@ -16,10 +16,10 @@ struct BandDetector
     float releaseCoeff = 0.0f;
     float rmsCoeff = 0.0f;
     double slowCoeff = 0.0; // long-term average coefficient, applied once every 4 calls
-    float ratio = 3.0f;
+    float ratio = 3.0f; // the cut is (1 - 1/ratio) of the excess
     float envelope = 0.0f;
     float meanSquare = 0.0f;
-    double averageDb = -100.0;
+    double averageDb = silenceDb;
     int updateCounter = 0;
     float reductionDb = 0.0f; // >= 0
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> reductionSmoother; // dB, <= 0
@@ -30,8 +30,23 @@ struct BandDetector
     static constexpr int updateInterval = 4;   // calls per update of the long-term average
     static constexpr float maxDetectionLevel = 100.0f; // +40 dB above full scale
     static constexpr double averageSeconds = 4.0; // time constant of the long-term average
+    static constexpr double rampSeconds = 0.005;  // the cut moves in linear ramps this long
+    // The level followed: half the RMS and half the instantaneous peak.
+    static constexpr float rmsShare = 0.5f;
+    static constexpr float peakShare = 0.5f;
+    // Levels at or below this leave the long-term average where it is (silence does not pull it down).
+    static constexpr float quietestAveragedDb = -90.0f;
 
-    void prepare (double newSampleRate, float attackMs, float releaseMs, float newRatio, float rmsMs) noexcept;
+    // How a user of the detector sets it up.
+    struct Ballistics
+    {
+        float attackMs;  // the envelope's time constant while the level rises
+        float releaseMs; // while it falls
+        float ratio;     // the cut is (1 - 1/ratio) of the excess over the long-term average
+        float rmsMs;     // the time constant of the mean square
+    };
+
+    void prepare (double newSampleRate, const Ballistics& ballistics) noexcept;
 
     // The dB change to apply to the dynamic band for this sample (<= 0). Inline: it runs once
     // per sample inside its users' filter loops.
@@ -43,7 +58,7 @@ struct BandDetector
         const float x = std::clamp (detection, -maxDetectionLevel, maxDetectionLevel);
         meanSquare = meanSquare + (x * x - meanSquare) * rmsCoeff;
         const float rms = std::sqrt (std::max (meanSquare, 0.0f));
-        const float level = 0.5f * rms + 0.5f * std::abs (x);
+        const float level = rmsShare * rms + peakShare * std::abs (x);
         // Both ballistics computed, one kept: the comparison then stays off the recurrence.
         const float rising = envelope + (level - envelope) * attackCoeff;
         const float falling = envelope + (level - envelope) * releaseCoeff;
@@ -68,8 +83,8 @@ struct BandDetector
         // 20 log10(e) as ln(e) · 20 / ln 10: the same value to the last place or two, and the
         // C library's natural logarithm is several times faster than its log10.
         constexpr float dbPerNeper = 8.685889638f; // 20 / ln 10
-        const float levelDb = envelope > 0.0f ? std::max (dbPerNeper * std::log (envelope), -100.0f) : -100.0f;
-        if (levelDb > -90.0f)
+        const float levelDb = envelope > 0.0f ? std::max (dbPerNeper * std::log (envelope), silenceDb) : silenceDb;
+        if (levelDb > quietestAveragedDb)
             averageDb = averageDb + (static_cast<double> (levelDb) - averageDb) * slowCoeff;
         const float excess = levelDb - static_cast<float> (averageDb);
         reductionDb = excess > 0.0f ? (1.0f - 1.0f / ratio) * excess : 0.0f;

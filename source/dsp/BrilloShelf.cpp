@@ -4,17 +4,10 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-namespace
-{
-constexpr float nominalCutoffHz = 9000.0f;
-constexpr float shelfQ = 0.5f;
-} // namespace
-
 void BrilloShelf::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     cutoffHz = cappedCutoff (newSampleRate, nominalCutoffHz);
-    q = shelfQ;
     clear();
 }
 
@@ -27,7 +20,7 @@ void BrilloShelf::clear() noexcept
 BrilloShelf::Coefficients BrilloShelf::designFor (float gainDb) const noexcept
 {
     const float gainFactor = std::isfinite (gainDb) ? gainFromDb (gainDb) : 0.0f;
-    const auto c = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate, cutoffHz, q, gainFactor);
+    const auto c = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate, cutoffHz, shelfQ, gainFactor);
     const float inverseA0 = 1.0f / c[3];
     return { c[0] * inverseA0, c[1] * inverseA0, c[2] * inverseA0, c[4] * inverseA0, c[5] * inverseA0 };
 }

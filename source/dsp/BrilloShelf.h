@@ -53,10 +53,12 @@ public:
         bool moving;
     };
 
+    static constexpr float nominalCutoffHz = 9000.0f;
+    static constexpr float shelfQ = 0.5f;
+
 private:
     double sampleRate = 44100.0;
-    float cutoffHz = 9000.0f;
-    float q = 0.5f;
+    float cutoffHz = nominalCutoffHz; // below 0.45 x the sample rate once prepared
     std::array<float, 2> z1 {}, z2 {}; // per channel
     Coefficients coefficients { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
 };

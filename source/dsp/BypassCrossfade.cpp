@@ -14,16 +14,15 @@ void resizeAndClear (Buffer& buffer, int channels, int samples)
 }
 } // namespace
 
-void BypassCrossfade::prepare (double sampleRate, int numChannels, int maxBlockSize, int latencySamples, bool bypassed)
+void BypassCrossfade::prepare (const StageSpec& spec, int latencySamples)
 {
     latency = latencySamples;
-    resizeAndClear (delayLine, numChannels, latencySamples + 1);
-    resizeAndClear (delayedInput, numChannels, maxBlockSize);
-    fadeWeights.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+    resizeAndClear (delayLine, spec.channels, latencySamples + 1);
+    resizeAndClear (delayedInput, spec.channels, spec.maxBlockSize);
+    fadeWeights.assign (static_cast<size_t> (spec.maxBlockSize), 0.0f);
     writePosition = 0;
 
-    dryWeight.reset (sampleRate, fadeSeconds);
-    dryWeight.setCurrentAndTargetValue (bypassed ? 1.0f : 0.0f);
+    dryWeight.reset (spec.sampleRate, fadeSeconds);
     returnPending = false;
     snapAtNextChunk = true;
 }
@@ -38,14 +37,15 @@ void BypassCrossfade::reset() noexcept
     snapAtNextChunk = true;
 }
 
-void BypassCrossfade::pushDry (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+void BypassCrossfade::pushDry (ChannelPair input) noexcept
 {
     const int lineLength = delayLine.getNumSamples();
     const int start = writePosition;
+    const int numSamples = input.samples;
 
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < input.channels; ++c)
     {
-        const float* in = buffer.getReadPointer (c);
+        const float* in = input.channel (c);
         float* line = delayLine.getWritePointer (c);
         float* dry = delayedInput.getWritePointer (c);
         int w = start;
@@ -80,13 +80,13 @@ bool BypassCrossfade::update (bool bypassed) noexcept
     return fullyBypassed;
 }
 
-void BypassCrossfade::copyDelayedInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept
+void BypassCrossfade::copyDelayedInput (ChannelPair output) const noexcept
 {
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < output.channels; ++c)
     {
         const float* dry = delayedInput.getReadPointer (c);
-        float* out = buffer.getWritePointer (c);
-        for (int j = 0; j < numSamples; ++j)
+        float* out = output.channel (c);
+        for (int j = 0; j < output.samples; ++j)
             out[j] = std::abs (dry[j]) < std::numeric_limits<float>::min() ? 0.0f : dry[j];
     }
 }
@@ -98,16 +98,17 @@ bool BypassCrossfade::takeReturnFromBypass() noexcept
     return pending;
 }
 
-void BypassCrossfade::crossfade (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+void BypassCrossfade::crossfade (ChannelPair output) noexcept
 {
     if (! dryWeight.isSmoothing())
         return;
 
+    const int numSamples = output.samples;
     for (int j = 0; j < numSamples; ++j)
         fadeWeights[static_cast<size_t> (j)] = dryWeight.getNextValue();
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < output.channels; ++c)
     {
-        float* out = buffer.getWritePointer (c);
+        float* out = output.channel (c);
         const float* dry = delayedInput.getReadPointer (c);
         for (int j = 0; j < numSamples; ++j)
             out[j] += (dry[j] - out[j]) * fadeWeights[static_cast<size_t> (j)];

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dsp/ChannelPair.h"
+#include "dsp/StageSpec.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -12,14 +15,16 @@
 class BypassCrossfade
 {
 public:
-    // Sizes every buffer (allocates: call from prepare) and starts at the given bypass state.
-    void prepare (double sampleRate, int numChannels, int maxBlockSize, int latencySamples, bool bypassed);
+    // Sizes every buffer for the spec and a delay of latencySamples (allocates). The first chunk
+    // starts at its bypass state without a fade.
+    void prepare (const StageSpec& spec, int latencySamples);
 
     // Empties the delay line; the next chunk starts at its bypass state without a fade.
     void reset() noexcept;
 
-    // Writes the chunk's input (at most the prepared size) into the delay line and reads the delayed dry signal for it.
-    void pushDry (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    // Writes the chunk's input (at most the prepared size) into the delay line and reads the
+    // delayed dry signal for it.
+    void pushDry (ChannelPair input) noexcept;
 
     // Sets the bypass for this chunk. Returns true when the chunk is fully bypassed: the fade (if
     // any) is over, and the output is the delayed input alone.
@@ -27,13 +32,13 @@ public:
 
     // The delayed input as the chunk's output. A plain copy: flush-to-zero only acts on arithmetic,
     // so the host's own denormals are flushed here rather than handed back.
-    void copyDelayedInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
+    void copyDelayedInput (ChannelPair output) const noexcept;
 
     // True once after a full bypass has ended: the processed path must start from cleared state.
     bool takeReturnFromBypass() noexcept;
 
     // Fades the processed chunk against the delayed input while the bypass is changing.
-    void crossfade (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void crossfade (ChannelPair output) noexcept;
 
     // Silences the delay line: a non-finite sample in it must not come back a few samples later.
     void clearDelay() noexcept { delayLine.clear(); }

@@ -42,6 +42,31 @@ struct ChannelPair
 
     bool isEmpty() const noexcept { return channels <= 0 || samples <= 0; }
 
+    // Samples [start, start + length) of the same channels.
+    ChannelPair slice (int start, int length) const noexcept
+    {
+        ChannelPair piece = *this;
+        piece.x0 = x0 != nullptr ? x0 + start : nullptr;
+        piece.x1 = x1 != nullptr ? x1 + start : nullptr;
+        piece.samples = length;
+        return piece;
+    }
+
+    // The first min(channels, maxChannels) channels.
+    ChannelPair firstChannels (int maxChannels) const noexcept
+    {
+        ChannelPair pair = *this;
+        pair.channels = std::max (0, std::min (channels, maxChannels));
+        if (pair.channels < 1)
+            pair.x0 = nullptr;
+        if (pair.channels < 2)
+            pair.x1 = nullptr;
+        return pair;
+    }
+
+    // Channel c (0 or 1).
+    float* channel (int c) const noexcept { return c == 0 ? x0 : x1; }
+
     // withChannelCount for this pair.
     template <typename Body>
     void dispatch (Body&& body) const

@@ -1,32 +1,40 @@
 #pragma once
 
+#include "dsp/ChannelPair.h"
+#include "dsp/StageSpec.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>
 
-// Click-free switching of a choice parameter (INPUT_SOURCE, HPF_STATE, LPF_STATE, COMP_ROUTING).
-// A value type holding the crossfade state; process() runs one chunk of the whole algorithm
-// (request, then either in-place processing or the 10 ms linear fade through a scratch buffer).
-struct ChoiceCrossfader
+/** Click-free switching between the choices of a selector (INPUT_SOURCE, HPF_STATE, LPF_STATE,
+    COMP_ROUTING): when the choice changes, the outgoing choice keeps running on a copy of the
+    input for 10 ms while the output fades linearly to the incoming one. A change during a fade
+    starts a fresh fade from the interrupted choice. The stage that owns it says what a choice
+    does: process() calls back into it.
+*/
+class ChoiceCrossfader
 {
-    int current = -1;  // choice now in force; -1 = none yet
-    int previous = -1; // choice being faded out; -1 = none
-    int remaining = 0; // samples of crossfade still to go; 0 = not fading
-    int length = 1;    // crossfade length in samples
+public:
+    static constexpr double fadeSeconds = 0.010;
 
+    // The fade's length in samples: round(0.010 × sampleRate), at least 1.
     static int lengthFor (double sampleRate) noexcept
     {
-        return std::max (1, static_cast<int> (std::lround (0.010 * sampleRate)));
+        return std::max (1, static_cast<int> (std::lround (fadeSeconds * sampleRate)));
     }
 
-    // No choice yet, not fading, a fade of max(1, round(0.010 × sampleRate)) samples.
-    void prepare (double sampleRate) noexcept
+    // Sizes the copy for the outgoing choice (allocates); no choice in force yet.
+    void prepare (const StageSpec& spec)
     {
-        current = -1;
-        previous = -1;
+        if (scratch.getNumChannels() != spec.channels || scratch.getNumSamples() != spec.maxBlockSize)
+            scratch.setSize (spec.channels, spec.maxBlockSize);
+        scratch.clear();
+        current = noChoice;
+        previous = noChoice;
         remaining = 0;
-        length = lengthFor (sampleRate);
+        length = lengthFor (spec.sampleRate);
     }
 
     // The choice is in force at once, with no fade (after preparing or resetting the chain).
@@ -37,74 +45,63 @@ struct ChoiceCrossfader
         remaining = 0;
     }
 
-    // Requests this choice for the chunk. Returns true when it has just become the choice in
-    // force after another one, i.e. when the caller must set up its state before using it.
-    bool request (int choice) noexcept
+    /** One chunk with the requested choice, in place:
+          enterChoice (int incoming, int outgoing)  sets up the state of a choice that has just
+                                                    replaced another one (called before it runs)
+          processChoice (int choice, ChannelPair)   runs a choice on audio in place
+        The first choice ever requested is taken without a fade. A chunk longer than prepared is
+        not faded: the incoming choice takes over at once. Nothing is allocated here. */
+    template <typename EnterChoice, typename ProcessChoice>
+    void process (ChannelPair audio, int choice, EnterChoice&& enterChoice, ProcessChoice&& processChoice)
     {
-        if (current < 0)
+        if (current == noChoice)
         {
             current = choice;
-            return false;
         }
-        if (choice != current)
+        else if (choice != current)
         {
             previous = current;
             remaining = length;
             current = choice;
-            return true;
+            enterChoice (current, previous);
         }
-        return false;
-    }
 
-    bool isFading() const noexcept { return remaining > 0; }
-
-    // One chunk with the requested choice:
-    //   resetChoice (int choice)               sets up the state of a choice coming in (previous is
-    //                                          the one going out)
-    //   processChoice (int choice, AudioBuffer<float>&, int channels, int samples)  runs it in place
-    // scratch must have been sized in prepare; nothing is allocated here.
-    template <typename ResetChoice, typename ProcessChoice>
-    void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                  juce::AudioBuffer<float>& scratch, int choice,
-                  ResetChoice&& resetChoice, ProcessChoice&& processChoice)
-    {
-        if (request (choice))
-            resetChoice (current);
-
-        if (remaining <= 0 || scratch.getNumChannels() < numChannels || scratch.getNumSamples() < numSamples)
+        if (remaining <= 0 || scratch.getNumChannels() < audio.channels || scratch.getNumSamples() < audio.samples)
         {
             remaining = 0;
-            processChoice (current, buffer, numChannels, numSamples);
+            processChoice (current, audio);
             return;
         }
 
-        if (buffer.hasBeenCleared())
-        {
-            for (int c = 0; c < numChannels; ++c)
-                juce::FloatVectorOperations::clear (scratch.getWritePointer (c), numSamples);
-        }
-        else
-        {
-            for (int c = 0; c < numChannels; ++c)
-                scratch.copyFrom (c, 0, buffer, c, 0, numSamples);
-        }
+        const auto outgoing = ChannelPair::of (scratch, audio.channels, audio.samples);
+        for (int c = 0; c < audio.channels; ++c)
+            std::copy_n (audio.channel (c), audio.samples, outgoing.channel (c));
 
-        processChoice (previous, scratch, numChannels, numSamples);
-        processChoice (current, buffer, numChannels, numSamples);
+        processChoice (previous, outgoing);
+        processChoice (current, audio);
 
         const int faded = length - remaining; // samples of the fade already done
         const float fadeLength = static_cast<float> (length);
-        for (int c = 0; c < numChannels; ++c)
+        for (int c = 0; c < audio.channels; ++c)
         {
-            float* out = buffer.getWritePointer (c);
-            const float* old = scratch.getReadPointer (c);
-            for (int j = 0; j < numSamples; ++j)
+            float* out = audio.channel (c);
+            const float* old = outgoing.channel (c);
+            for (int j = 0; j < audio.samples; ++j)
             {
                 const float w = std::min (1.0f, static_cast<float> (faded + j + 1) / fadeLength);
                 out[j] = old[j] + (out[j] - old[j]) * w;
             }
         }
 
-        remaining = std::max (0, remaining - numSamples);
+        remaining = std::max (0, remaining - audio.samples);
     }
+
+private:
+    static constexpr int noChoice = -1;
+
+    juce::AudioBuffer<float> scratch; // the outgoing choice's copy of the input
+    int current = noChoice;  // the choice in force
+    int previous = noChoice; // the choice being faded out
+    int remaining = 0;       // samples of fade still to go; 0 = not fading
+    int length = 1;          // the fade's length in samples
 };

@@ -5,14 +5,19 @@
 // The 5 Hz DC blocker after the saturation stage, one per channel, in double precision.
 struct DcBlocker
 {
-    double pole = 0.9993; // R
+    static constexpr double cornerHz = 5.0;
+    // The pole stays within these whatever the rate (below about 314 Hz it would fall under 0.9).
+    static constexpr double minPole = 0.9, maxPole = 0.999999;
+
+    double pole = 0.9993; // R; about the pole at 44.1 kHz until prepared
     double x1 = 0.0;      // previous input
     double y1 = 0.0;      // previous output
 
-    // pole = clamp(1 - 2π·5 / sampleRate, 0.9, 0.999999); memories cleared.
+    // pole = clamp(1 - 2π·5 Hz / sampleRate, 0.9, 0.999999).
     static double poleFor (double sampleRate) noexcept
     {
-        return std::clamp (1.0 - 31.41592653589793 / sampleRate, 0.9, 0.999999);
+        constexpr double twoPi = 6.283185307179586;
+        return std::clamp (1.0 - twoPi * cornerHz / sampleRate, minPole, maxPole);
     }
 
     void prepare (double sampleRate) noexcept

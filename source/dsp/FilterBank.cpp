@@ -2,34 +2,45 @@
 
 namespace
 {
-struct Design
-{
-    float cutoffHz;
-    int order;
-};
-constexpr Design highPassDesigns[] = { { 125.0f, 1 }, { 80.0f, 3 }, { 50.0f, 3 } };
-constexpr Design lowPassDesigns[] = { { 8000.0f, 2 }, { 12000.0f, 3 }, { 16000.0f, 3 } };
+using Kind = FilterSection::Kind;
 
-void runSelector (std::array<FilterSection, 3>& sections, ChoiceCrossfader& crossfader,
-                  juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                  juce::AudioBuffer<float>& scratch, int choice) noexcept
+// By choice, as the selectors list them.
+constexpr FilterSection::Design highPassDesigns[] = {
+    { Kind::highPass, 125.0f, 1 }, // "125 Hz (6 dB/oct)"
+    { Kind::highPass, 80.0f, 3 },  // "80 Hz (18 dB/oct)"
+    { Kind::highPass, 50.0f, 3 },  // "50 Hz (18 dB/oct)"
+};
+constexpr FilterSection::Design lowPassDesigns[] = {
+    { Kind::lowPass, 8000.0f, 2 },  // "8 kHz (12 dB/oct)"
+    { Kind::lowPass, 12000.0f, 3 }, // "12 kHz (18 dB/oct)"
+    { Kind::lowPass, 16000.0f, 3 }, // "16 kHz (18 dB/oct)"
+};
+static_assert (std::size (highPassDesigns) == ChainSettings::hpfChoices);
+static_assert (std::size (lowPassDesigns) == ChainSettings::lpfChoices);
+
+template <size_t choices>
+void design (std::array<FilterSection, choices>& sections, const FilterSection::Design (&designs)[choices], double sampleRate)
+{
+    for (size_t i = 0; i < choices; ++i)
+        sections[i].design (sampleRate, designs[i]);
+}
+
+template <size_t choices>
+void runSelector (std::array<FilterSection, choices>& sections, ChoiceCrossfader& crossfader, ChannelPair audio,
+                  int choice) noexcept
 {
     crossfader.process (
-        buffer, numChannels, numSamples, scratch, choice,
-        [&] (int k) { sections[static_cast<size_t> (k)].reset(); },
-        [&] (int k, juce::AudioBuffer<float>& b, int ch, int n) { sections[static_cast<size_t> (k)].process (b, ch, n); });
+        audio, choice, [&] (int incoming, int) { sections[static_cast<size_t> (incoming)].reset(); },
+        [&] (int k, ChannelPair io) { sections[static_cast<size_t> (k)].process (io); });
 }
 } // namespace
 
-void FilterBank::prepare (double sampleRate)
+void FilterBank::prepare (const StageSpec& spec)
 {
-    for (size_t i = 0; i < 3; ++i)
-    {
-        highPasses[i].design (sampleRate, FilterSection::Kind::highPass, highPassDesigns[i].cutoffHz, highPassDesigns[i].order);
-        lowPasses[i].design (sampleRate, FilterSection::Kind::lowPass, lowPassDesigns[i].cutoffHz, lowPassDesigns[i].order);
-    }
-    hpfCrossfader.prepare (sampleRate);
-    lpfCrossfader.prepare (sampleRate);
+    design (highPasses, highPassDesigns, spec.sampleRate);
+    design (lowPasses, lowPassDesigns, spec.sampleRate);
+    hpfCrossfader.prepare (spec);
+    lpfCrossfader.prepare (spec);
 }
 
 void FilterBank::reset() noexcept
@@ -40,15 +51,14 @@ void FilterBank::reset() noexcept
         section.reset();
 }
 
-void FilterBank::snap (int hpfChoice, int lpfChoice) noexcept
+void FilterBank::snap (Choices choices) noexcept
 {
-    hpfCrossfader.snap (hpfChoice);
-    lpfCrossfader.snap (lpfChoice);
+    hpfCrossfader.snap (choices.highPass);
+    lpfCrossfader.snap (choices.lowPass);
 }
 
-void FilterBank::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                          juce::AudioBuffer<float>& scratch, int hpfChoice, int lpfChoice) noexcept
+void FilterBank::process (ChannelPair audio, Choices choices) noexcept
 {
-    runSelector (highPasses, hpfCrossfader, buffer, numChannels, numSamples, scratch, hpfChoice);
-    runSelector (lowPasses, lpfCrossfader, buffer, numChannels, numSamples, scratch, lpfChoice);
+    runSelector (highPasses, hpfCrossfader, audio, choices.highPass);
+    runSelector (lowPasses, lpfCrossfader, audio, choices.lowPass);
 }

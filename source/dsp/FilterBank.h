@@ -1,9 +1,10 @@
 #pragma once
 
+#include "dsp/ChainSettings.h"
+#include "dsp/ChannelPair.h"
 #include "dsp/ChoiceCrossfader.h"
 #include "dsp/FilterSection.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "dsp/StageSpec.h"
 
 #include <array>
 
@@ -15,17 +16,27 @@
 class FilterBank
 {
 public:
-    void prepare (double sampleRate);
+    // The two selectors' choices for a chunk.
+    struct Choices
+    {
+        int highPass; // 0 .. ChainSettings::hpfChoices - 1
+        int lowPass;  // 0 .. ChainSettings::lpfChoices - 1
+    };
+
+    // Designs every section for the rate (allocates).
+    void prepare (const StageSpec& spec);
+
+    // Clears every section's memories.
     void reset() noexcept;
 
     // Both choices in force at once, without a fade.
-    void snap (int hpfChoice, int lpfChoice) noexcept;
+    void snap (Choices choices) noexcept;
 
-    // The high-pass, then the low-pass; scratch: a buffer of the prepared size, used while fading.
-    void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                  juce::AudioBuffer<float>& scratch, int hpfChoice, int lpfChoice) noexcept;
+    // The chosen high-pass, then the chosen low-pass, in place.
+    void process (ChannelPair audio, Choices choices) noexcept;
 
 private:
-    std::array<FilterSection, 3> highPasses, lowPasses;
+    std::array<FilterSection, ChainSettings::hpfChoices> highPasses;
+    std::array<FilterSection, ChainSettings::lpfChoices> lowPasses;
     ChoiceCrossfader hpfCrossfader, lpfCrossfader;
 };

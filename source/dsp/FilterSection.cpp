@@ -11,6 +11,13 @@ namespace
 {
 using Coefficients = juce::dsp::IIR::Coefficients<float>;
 
+// The quality factors of the biquads. Order 2 uses 0.7071, not 1/√2 to full precision; order 3
+// is a first-order section and a biquad at Q 1, order 4 two biquads: both Butterworth.
+constexpr float secondOrderQ = 0.7071f;
+constexpr float thirdOrderBiquadQ = 1.0f;
+constexpr float fourthOrderFirstQ = 0.541196f;
+constexpr float fourthOrderSecondQ = 1.306563f;
+
 void assign (FilterSection::Slot& slot, const Coefficients::Ptr& coefficients)
 {
     slot.c = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
@@ -35,12 +42,12 @@ void run (FilterSection& section, const ChannelPair& pair) noexcept
 }
 } // namespace
 
-void FilterSection::design (double sampleRate, Kind newKind, float cutoffHz, int newOrder)
+void FilterSection::design (double sampleRate, const Design& newDesign)
 {
-    kind = newKind;
-    order = newOrder;
+    kind = newDesign.kind;
+    order = newDesign.order;
 
-    const float fc = cappedCutoff (sampleRate, cutoffHz);
+    const float fc = cappedCutoff (sampleRate, newDesign.cutoffHz);
     const bool isHighPass = kind == Kind::highPass;
 
     const auto firstOrder = [&] {
@@ -59,15 +66,15 @@ void FilterSection::design (double sampleRate, Kind newKind, float cutoffHz, int
             assign (slotA, firstOrder());
             break;
         case 2:
-            assign (slotB, secondOrder (0.7071f));
+            assign (slotB, secondOrder (secondOrderQ));
             break;
         case 3:
             assign (slotA, firstOrder());
-            assign (slotB, secondOrder (1.0f));
+            assign (slotB, secondOrder (thirdOrderBiquadQ));
             break;
         default:
-            assign (slotB, secondOrder (0.541196f));
-            assign (slotC, secondOrder (1.306563f));
+            assign (slotB, secondOrder (fourthOrderFirstQ));
+            assign (slotC, secondOrder (fourthOrderSecondQ));
             break;
     }
 
@@ -80,18 +87,17 @@ void FilterSection::reset() noexcept
         slot->s = {};
 }
 
-void FilterSection::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+void FilterSection::process (ChannelPair audio) noexcept
 {
-    const auto pair = ChannelPair::of (buffer, numChannels, numSamples);
-    if (pair.isEmpty())
+    if (audio.isEmpty())
         return;
 
     switch (order)
     {
-        case 1: run<1> (*this, pair); break;
-        case 2: run<2> (*this, pair); break;
-        case 3: run<3> (*this, pair); break;
-        default: run<4> (*this, pair); break;
+        case 1: run<1> (*this, audio); break;
+        case 2: run<2> (*this, audio); break;
+        case 3: run<3> (*this, audio); break;
+        default: run<4> (*this, audio); break;
     }
 }
 

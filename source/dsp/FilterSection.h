@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ChannelPair.h"
 #include "dsp/Float2.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -30,21 +31,29 @@ struct FilterSection
         std::array<std::array<float, 2>, 2> s {}; // [channel][memory]
     };
 
+    // What a section is: its kind, its nominal cutoff and its order.
+    struct Design
+    {
+        Kind kind;
+        float cutoffHz;
+        int order; // 1, 2, 3 or 4 (anything else behaves as 4)
+    };
+
     Kind kind = Kind::highPass;
-    int order = 4; // 1, 2, 3 or 4 (anything else behaves as 4)
+    int order = 4; // as in Design
     Slot slotA;          // first-order section of orders 1 and 3
     Slot slotB;          // the biquad of orders 2 and 3, first biquad of order 4
     Slot slotC;          // second biquad of order 4
 
     // Stores kind and order, builds the coefficients for the capped cutoff (cappedCutoff) and
     // resets. Allocates: call from prepare.
-    void design (double sampleRate, Kind newKind, float cutoffHz, int newOrder);
+    void design (double sampleRate, const Design& newDesign);
 
     // Zeroes the memories of all slots.
     void reset() noexcept;
 
-    // Filters channels 0 .. numChannels - 1 (at most two) in place, each with its own memories.
-    void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    // Filters the one or two channels in place, each with its own memories.
+    void process (ChannelPair audio) noexcept;
 
     // A slot's coefficients and both channels' memories, held in registers for a run of samples;
     // the framework's transposed direct form II arithmetic, lane by lane.

@@ -1,6 +1,5 @@
 #include "dsp/InputVoicing.h"
 
-#include "dsp/ChannelPair.h"
 #include "dsp/DspMath.h"
 #include "dsp/SvfEqBandPair.h"
 #include "dsp/TptBandPassPair.h"
@@ -11,125 +10,109 @@
 
 namespace
 {
-// The two voicings' own stages; the dynamic band at 3121 Hz is the same in both.
-struct Voicing
-{
-    float highPassHz; int highPassOrder; float lowPassHz; int lowPassOrder;
-    bool hasLowShelf; float lowShelfHz, lowShelfQ, lowShelfDb;
-    float band2Hz, band2Q, band2Db, band3Hz, band3Q, band3Db;
-    bool hasBand4; float band4Hz, band4Q, band4Db;
-    float outputDb;
-};
+// The dynamic band, the same in every voicing: a bell at 3121 Hz, Q 1, always cutting 1 dB,
+// and up to 6 dB more from its detector.
+constexpr float dynamicHz = 3121.0f;
+constexpr float dynamicQ = 1.0f;
+constexpr float dynamicStaticDb = -1.0f;
+constexpr float dynamicMaxCutDb = 6.0f;
 
-// Piezo pickups: a gentle low shelf, the box at 350 Hz and the quack at 1 kHz taken out.
-constexpr Voicing line1 { 80.0f, 3, 10000.0f, 2,   true, 150.0f, 0.7071f, 3.0f,   350.0f, 1.0f, -7.0f,
-                          1000.0f, 1.0f, -3.0f,   false, 0.0f, 0.0f, 0.0f,   2.0f };
-// Magnetic and DI sources: body at 120 Hz, the mud at 300 Hz and the honk at 1 kHz cut.
-constexpr Voicing line2 { 75.0f, 4, 12000.0f, 2,   false, 0.0f, 0.0f, 0.0f,   120.0f, 2.0f, 6.0f,
-                          300.0f, 0.75f, -12.0f,   true, 1000.0f, 1.0f, -9.0f,   6.0f };
+// What the detector hears: a band-pass at the dynamic band's frequency, resonance 1. How it
+// follows: 10 ms attack, 200 ms release, ratio 3, mean square over 45 ms.
+constexpr float detectResonance = 1.0f;
+constexpr BandDetector::Ballistics detectorBallistics { 10.0f, 200.0f, 3.0f, 45.0f };
 
-void configure (InputVoicing& v, const Voicing& settings) noexcept
+void setupPair (std::array<SvfEqBand, 2>& bands, double sampleRate, float hz, float q, SvfEqBand::Shape shape) noexcept
 {
-    v.highPassHz = settings.highPassHz;
-    v.highPassOrder = settings.highPassOrder;
-    v.lowPassHz = settings.lowPassHz;
-    v.lowPassOrder = settings.lowPassOrder;
-    v.hasLowShelf = settings.hasLowShelf;
-    v.lowShelfHz = settings.lowShelfHz;
-    v.lowShelfQ = settings.lowShelfQ;
-    v.lowShelfDb = settings.lowShelfDb;
-    v.band2Hz = settings.band2Hz;
-    v.band2Q = settings.band2Q;
-    v.band2Db = settings.band2Db;
-    v.band3Hz = settings.band3Hz;
-    v.band3Q = settings.band3Q;
-    v.band3Db = settings.band3Db;
-    v.hasBand4 = settings.hasBand4;
-    v.band4Hz = settings.band4Hz;
-    v.band4Q = settings.band4Q;
-    v.band4Db = settings.band4Db;
-    v.outputDb = settings.outputDb;
+    for (auto& band : bands)
+        band.setup (sampleRate, hz, q, shape);
+}
+
+// Whether two voicings run the same filters: the same orders and the same bands in use.
+constexpr bool sameShape (const InputVoicing::Settings& a, const InputVoicing::Settings& b) noexcept
+{
+    return a.highPass.order == b.highPass.order && a.lowPass.order == b.lowPass.order && a.lowShelf.on == b.lowShelf.on
+           && a.body.on == b.body.on && a.box.on == b.box.on && a.honk.on == b.honk.on;
 }
 } // namespace
 
-void InputVoicing::configureLine1() noexcept { configure (*this, line1); }
-void InputVoicing::configureLine2() noexcept { configure (*this, line2); }
-
-void InputVoicing::prepare (double sampleRate)
+void InputVoicing::prepare (const StageSpec& spec)
 {
-    highPass.design (sampleRate, FilterSection::Kind::highPass, highPassHz, highPassOrder);
-    lowPass.design (sampleRate, FilterSection::Kind::lowPass, lowPassHz, lowPassOrder);
+    const double rate = spec.sampleRate;
+    highPass.design (rate, settings.highPass);
+    lowPass.design (rate, settings.lowPass);
 
-    const auto setPair = [&] (size_t first, float hz, float q, SvfEqBand::Shape shape) {
-        bands[first].setup (sampleRate, hz, q, shape);
-        bands[first + 1].setup (sampleRate, hz, q, shape);
+    const auto setupBand = [rate] (BandPair& bands, const Band& band, SvfEqBand::Shape shape) {
+        if (band.on)
+            setupPair (bands, rate, band.hz, band.q, shape);
     };
-
-    if (hasLowShelf)
-        setPair (0, lowShelfHz, lowShelfQ, SvfEqBand::Shape::lowShelf);
-    setPair (2, band2Hz, band2Q, SvfEqBand::Shape::bell);
-    setPair (4, band3Hz, band3Q, SvfEqBand::Shape::bell);
-    if (hasBand4)
-        setPair (6, band4Hz, band4Q, SvfEqBand::Shape::bell);
-    setPair (8, dynamicHz, dynamicQ, SvfEqBand::Shape::bell);
+    setupBand (lowShelfBands, settings.lowShelf, SvfEqBand::Shape::lowShelf);
+    setupBand (bodyBands, settings.body, SvfEqBand::Shape::bell);
+    setupBand (boxBands, settings.box, SvfEqBand::Shape::bell);
+    setupBand (honkBands, settings.honk, SvfEqBand::Shape::bell);
+    setupPair (dynamicBands, rate, dynamicHz, dynamicQ, SvfEqBand::Shape::bell);
 
     for (auto& filter : detectFilters)
-        filter.setup (sampleRate, dynamicHz, dynamicQ);
+        filter.setup (rate, dynamicHz, detectResonance);
 
-    outputGain = gainFromDb (outputDb);
+    outputGain = gainFromDb (settings.outputDb);
 
-    detector.prepare (sampleRate, 10.0f, 200.0f, 3.0f, 45.0f);
+    detector.prepare (rate, detectorBallistics);
 }
 
 void InputVoicing::reset() noexcept
 {
     highPass.reset();
     lowPass.reset();
-    for (auto& b : bands)
-        b.clearMemories();
+    for (auto* bands : { &lowShelfBands, &bodyBands, &boxBands, &honkBands, &dynamicBands })
+        for (auto& band : *bands)
+            band.clearMemories();
     for (auto& f : detectFilters)
         f.reset();
     detector.reset();
 }
 
-void InputVoicing::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+void InputVoicing::process (ChannelPair audio) noexcept
 {
-    const auto pair = ChannelPair::of (buffer, numChannels, numSamples);
-    if (pair.isEmpty())
+    if (audio.isEmpty())
         return;
 
-    // The two voicings' layouts get loops of their own, with the section orders and the stages
-    // in use fixed at compile time: tests and order switches inside the per-sample loop cost
-    // as much as the filters. Anything else takes the general loop.
-    const bool line1Layout = highPass.order == 3 && lowPass.order == 2 && hasLowShelf && ! hasBand4;
-    const bool line2Layout = highPass.order == 4 && lowPass.order == 2 && ! hasLowShelf && hasBand4;
-    pair.dispatch ([&] (auto stereo) {
+    // Tests and order switches inside the per-sample loop cost as much as the filters.
+    audio.dispatch ([&] (auto stereo) {
         constexpr bool both = decltype (stereo)::value;
-        if (line1Layout)
-            run<Layout::line1, both> (pair.x0, pair.x1, pair.samples);
-        else if (line2Layout)
-            run<Layout::line2, both> (pair.x0, pair.x1, pair.samples);
+        if (sameShape (settings, line1))
+            run<Layout::line1, both> (audio);
+        else if (sameShape (settings, line2))
+            run<Layout::line2, both> (audio);
         else
-            run<Layout::general, both> (pair.x0, pair.x1, pair.samples);
+            run<Layout::general, both> (audio);
     });
 }
 
 template <InputVoicing::Layout layout, bool stereo>
-void InputVoicing::run (float* x0, float* x1, int samples) noexcept
+void InputVoicing::run (ChannelPair audio) noexcept
 {
+    // The filters in use: the shape's, known at compile time, or this voicing's own.
+    constexpr bool fixedShape = layout != Layout::general;
+    constexpr const Settings& shape = layout == Layout::line2 ? line2 : line1;
+    const bool lowShelfOn = fixedShape ? shape.lowShelf.on : settings.lowShelf.on;
+    const bool bodyOn = fixedShape ? shape.body.on : settings.body.on;
+    const bool boxOn = fixedShape ? shape.box.on : settings.box.on;
+    const bool honkOn = fixedShape ? shape.honk.on : settings.honk.on;
+
     const int channels = stereo ? 2 : 1;
+    float* const x0 = audio.x0;
+    float* const x1 = audio.x1;
+    const int samples = audio.samples;
 
     // Both channels at once through band pairs; a mono run carries silence in channel 1's lane
     // and stores only channel 0's state back. All of it local: it cannot alias the audio.
     FilterSection::Run hp (highPass), lp (lowPass);
-    SvfEqBandPair shelf (bands[0], bands[1]), bell2 (bands[2], bands[3]), bell3 (bands[4], bands[5]),
-        bell4 (bands[6], bands[7]), dynamic (bands[8], bands[9]);
+    SvfEqBandPair shelf (lowShelfBands), body (bodyBands), box (boxBands), honk (honkBands), dynamic (dynamicBands);
     TptBandPassPair detect (detectFilters);
     auto bandDetector = detector;
-    const bool lowShelfOn = layout == Layout::line1 || (layout == Layout::general && hasLowShelf);
-    const bool band4On = layout == Layout::line2 || (layout == Layout::general && hasBand4);
-    const float shelfDb = lowShelfDb, bell2Db = band2Db, bell3Db = band3Db, bell4Db = band4Db;
-    const float maxCutDb = dynamicMaxCutDb, staticDb = dynamicStaticDb;
+    const float shelfDb = settings.lowShelf.gainDb, bodyDb = settings.body.gainDb, boxDb = settings.box.gainDb,
+                honkDb = settings.honk.gainDb;
     const Float2 makeup = Float2::broadcast (outputGain);
     float cachedDb = dynamicCachedDb;
     float cachedGain = dynamicCachedGain;
@@ -138,15 +121,13 @@ void InputVoicing::run (float* x0, float* x1, int samples) noexcept
     const auto load = [&] (int j) { return Float2::loadFrame<stereo> (x0, x1, j); };
     const auto store = [&] (Float2 x, int j) { x.storeFrame<stereo> (x0, x1, j); };
     const auto bandLimit = [&] (Float2 x) {
-        if constexpr (layout == Layout::line1)
-            return lp.tickOrder<2> (hp.tickOrder<3> (x));
-        else if constexpr (layout == Layout::line2)
-            return lp.tickOrder<2> (hp.tickOrder<4> (x));
+        if constexpr (fixedShape)
+            return lp.tickOrder<shape.lowPass.order> (hp.tickOrder<shape.highPass.order> (x));
         else
             return lp.tick (hp.tick (x));
     };
 
-    // In pieces of the scratch buffer's length: band-limiting and the static EQ stages, with the
+    // In pieces of the scratch buffer's length: band-limiting and the static EQ bands, with the
     // detection band-pass (the mean of the channels' outputs goes to the scratch buffer); then the
     // detector turning it into the dynamic band's gain; then the dynamic band. The detector has a
     // loop of its own: the library calls for its logarithm and the gain would make a filter loop
@@ -160,10 +141,12 @@ void InputVoicing::run (float* x0, float* x1, int samples) noexcept
             Float2 x = bandLimit (load (j));
             if (lowShelfOn)
                 x = shelf.tickShelf (x, shelf.gainFor (shelfDb));
-            x = bell2.tickBell (x, bell2.gainFor (bell2Db));
-            x = bell3.tickBell (x, bell3.gainFor (bell3Db));
-            if (band4On)
-                x = bell4.tickBell (x, bell4.gainFor (bell4Db));
+            if (bodyOn)
+                x = body.tickBell (x, body.gainFor (bodyDb));
+            if (boxOn)
+                x = box.tickBell (x, box.gainFor (boxDb));
+            if (honkOn)
+                x = honk.tickBell (x, honk.gainFor (honkDb));
             store (x, j);
 
             const Float2 band = detect.tick (x);
@@ -173,7 +156,7 @@ void InputVoicing::run (float* x0, float* x1, int samples) noexcept
 
         for (size_t k = 0; k < static_cast<size_t> (end - begin); ++k)
         {
-            const float dB = bandDetector.process (scratch[k], maxCutDb) + staticDb;
+            const float dB = bandDetector.process (scratch[k], dynamicMaxCutDb) + dynamicStaticDb;
             if (! exactlyEqual (dB, cachedDb))
             {
                 cachedDb = dB;
@@ -189,12 +172,14 @@ void InputVoicing::run (float* x0, float* x1, int samples) noexcept
     hp.finish (highPass, channels);
     lp.finish (lowPass, channels);
     if (lowShelfOn)
-        shelf.storeTo (bands[0], bands[1], channels);
-    bell2.storeTo (bands[2], bands[3], channels);
-    bell3.storeTo (bands[4], bands[5], channels);
-    if (band4On)
-        bell4.storeTo (bands[6], bands[7], channels);
-    dynamic.storeTo (bands[8], bands[9], channels);
+        shelf.storeTo (lowShelfBands, channels);
+    if (bodyOn)
+        body.storeTo (bodyBands, channels);
+    if (boxOn)
+        box.storeTo (boxBands, channels);
+    if (honkOn)
+        honk.storeTo (honkBands, channels);
+    dynamic.storeTo (dynamicBands, channels);
     detect.storeTo (detectFilters, channels);
     detector = bandDetector;
     dynamicCachedDb = cachedDb;

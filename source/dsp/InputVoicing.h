@@ -1,70 +1,105 @@
 #pragma once
 
 #include "dsp/BandDetector.h"
+#include "dsp/ChannelPair.h"
 #include "dsp/FilterSection.h"
+#include "dsp/StageSpec.h"
 #include "dsp/SvfEqBand.h"
 #include "dsp/TptBandPass.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <array>
 
-// One input voicing ("LINE 1" or "LINE 2"): high-pass, low-pass, optional low shelf,
-// two or three static bells, a dynamic bell at 3121 Hz (-1 dB plus up to 6 dB while the band
-// stands above its long-term level) and an output gain. Both voicings are this class with
-// different settings (configureLine1 / configureLine2).
-struct InputVoicing
+/** One input voicing ("LINE 1" or "LINE 2"): a high-pass and a low-pass, static EQ bands, a
+    dynamic bell at 3121 Hz and an output gain. The dynamic bell always cuts 1 dB, and up to 6 dB
+    more while the 3.1 kHz region stands above its own long-term level (its band detector
+    listens to a band-pass at the same frequency, the mean of the channels). Both voicings are
+    this class with a different Settings row.
+*/
+class InputVoicing
 {
-    FilterSection highPass;
-    FilterSection lowPass;
-    bool hasLowShelf = false;
-    // Two per stage (2s for channel 0, 2s + 1 for channel 1): 0-1 low shelf, 2-3, 4-5, 6-7 bells,
-    // 8-9 dynamic bell.
-    std::array<SvfEqBand, 10> bands;
-    std::array<TptBandPass, 2> detectFilters;
-    BandDetector detector;
-    float lowShelfHz = 0.0f, lowShelfQ = 0.0f, lowShelfDb = 0.0f;
-    float band2Hz = 0.0f, band2Q = 0.0f, band2Db = 0.0f;
-    float band3Hz = 0.0f, band3Q = 0.0f, band3Db = 0.0f;
-    bool hasBand4 = false;
-    float dynamicCachedDb = 1.0e9f;
-    float dynamicCachedGain = 1.0f;
-    float band4Hz = 0.0f, band4Q = 0.0f, band4Db = 0.0f;
-    float dynamicHz = 3121.0f;
-    float dynamicQ = 1.0f;
-    float dynamicStaticDb = -1.0f;
-    float dynamicMaxCutDb = 6.0f;
-    float outputDb = 0.0f;
-    float outputGain = 1.0f;
-    float highPassHz = 80.0f;
-    int highPassOrder = 3;
-    float lowPassHz = 10000.0f;
-    int lowPassOrder = 2;
-    // Per-sample detector input, then the dynamic band's gain, for a piece of a block.
-    static constexpr int scratchLength = 256;
-    std::array<float, scratchLength> scratch {};
+public:
+    // One static EQ band.
+    struct Band
+    {
+        bool on;
+        float hz;
+        float q;
+        float gainDb;
+    };
 
-    // The settings tables of the two voicings (called once, from the processor's constructor).
-    void configureLine1() noexcept;
-    void configureLine2() noexcept;
+    // What makes one voicing, its static bands named by what they treat and run in this order.
+    struct Settings
+    {
+        FilterSection::Design highPass, lowPass;
+        Band lowShelf; // warmth below it
+        Band body;     // a bell on the instrument's body
+        Band box;      // a bell on the boxy low mids
+        Band honk;     // a bell on the nasal region around 1 kHz
+        float outputDb;
+    };
 
-    // Designs every stage for the rate (allocates: call from prepareToPlay).
-    void prepare (double sampleRate);
+    static constexpr Band off { false, 0.0f, 0.0f, 0.0f }; // a band the voicing does without
 
-    // Clears the filters, the ten bands' memories, the detection filters and the detector.
+    // Piezo pickups: a gentle low shelf, the box at 350 Hz and the quack at 1 kHz taken out.
+    static constexpr Settings line1 {
+        { FilterSection::Kind::highPass, 80.0f, 3 },   // 18 dB/octave
+        { FilterSection::Kind::lowPass, 10000.0f, 2 }, // 12 dB/octave
+        { true, 150.0f, 0.7071f, 3.0f },               // low shelf
+        off,                                           // body
+        { true, 350.0f, 1.0f, -7.0f },                 // box
+        { true, 1000.0f, 1.0f, -3.0f },                // honk (the quack)
+        2.0f,                                          // output, dB
+    };
+
+    // Magnetic and DI sources: body at 120 Hz, the mud at 300 Hz and the honk at 1 kHz cut.
+    static constexpr Settings line2 {
+        { FilterSection::Kind::highPass, 75.0f, 4 },   // 24 dB/octave
+        { FilterSection::Kind::lowPass, 12000.0f, 2 }, // 12 dB/octave
+        off,                                           // low shelf
+        { true, 120.0f, 2.0f, 6.0f },                  // body
+        { true, 300.0f, 0.75f, -12.0f },               // box (the mud)
+        { true, 1000.0f, 1.0f, -9.0f },                // honk
+        6.0f,                                          // output, dB
+    };
+
+    explicit InputVoicing (const Settings& voicing) noexcept : settings (voicing) {}
+
+    // Designs every filter for the rate and prepares the detector.
+    void prepare (const StageSpec& spec);
+
+    // Clears every filter's memories and the detector.
     void reset() noexcept;
 
-    // In place on the first min(numChannels, 2) channels; nothing when either count is <= 0.
-    void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    // In place on the one or two channels.
+    void process (ChannelPair audio) noexcept;
+
+    // The dynamic band's gain in dB as last applied: the fixed -1 dB plus the detector's cut.
+    float getDynamicBandDb() const noexcept { return dynamicCachedDb; }
 
 private:
+    using BandPair = std::array<SvfEqBand, 2>; // channel 0, channel 1
+
+    // The per-sample loops, with the orders and the bands in use fixed at compile time for
+    // voicings shaped like line1 or line2, at run time for any other.
     enum class Layout
     {
         general,
-        line1, // order-3 high-pass, order-2 low-pass, low shelf, no fourth band
-        line2  // order-4 high-pass, order-2 low-pass, no low shelf, fourth band
+        line1,
+        line2
     };
 
     template <Layout layout, bool stereo>
-    void run (float* x0, float* x1, int samples) noexcept;
+    void run (ChannelPair audio) noexcept;
+
+    Settings settings;
+    FilterSection highPass, lowPass;
+    BandPair lowShelfBands, bodyBands, boxBands, honkBands, dynamicBands;
+    std::array<TptBandPass, 2> detectFilters;
+    BandDetector detector;
+    float dynamicCachedDb = SvfEqBand::noCachedGainDb; // the dynamic band's gain, shared by both channels
+    float dynamicCachedGain = 1.0f;
+    float outputGain = 1.0f;
+    // Per-sample detector input, then the dynamic band's gain, for a piece of a chunk.
+    static constexpr int scratchLength = 256;
+    std::array<float, scratchLength> scratch {};
 };

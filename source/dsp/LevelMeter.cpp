@@ -1,18 +1,25 @@
 #include "dsp/LevelMeter.h"
 
-#include "dsp/ChannelPair.h"
 #include "dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
 
-void LevelMeter::prepare (double newSampleRate) noexcept
+namespace
 {
-    const float rate = static_cast<float> (newSampleRate);
-    attackCoeff = onePoleCoefficient (0.05f, rate);
-    releaseCoeff = onePoleCoefficient (0.15f, rate);
-    clipHoldSamples = static_cast<int> (newSampleRate * 1.5);
+constexpr float attackSeconds = 0.05f;
+constexpr float releaseSeconds = 0.15f;
+constexpr double clipHoldSeconds = 1.5;
+constexpr float fullScale = 1.0f; // a sample this large, or larger, clips
+} // namespace
+
+void LevelMeter::prepare (const StageSpec& spec) noexcept
+{
+    const float rate = static_cast<float> (spec.sampleRate);
+    attackCoeff = onePoleCoefficient (attackSeconds, rate);
+    releaseCoeff = onePoleCoefficient (releaseSeconds, rate);
+    clipHoldSamples = static_cast<int> (spec.sampleRate * clipHoldSeconds);
     reset();
 }
 
@@ -24,16 +31,15 @@ void LevelMeter::reset() noexcept
     clip.store (false, std::memory_order_relaxed);
 }
 
-void LevelMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
+void LevelMeter::process (ChannelPair audio) noexcept
 {
-    const int numChannels = std::min (buffer.getNumChannels(), 2);
-    const int numSamples = buffer.getNumSamples();
-    if (numChannels <= 0 || numSamples <= 0)
+    if (audio.isEmpty())
         return;
 
-    const float* const ch0 = buffer.getReadPointer (0);
-    const float* const ch1 = numChannels > 1 ? buffer.getReadPointer (1) : nullptr;
-    const float channelCount = static_cast<float> (numChannels);
+    const float* const ch0 = audio.x0;
+    const float* const ch1 = audio.x1;
+    const int numSamples = audio.samples;
+    const float channelCount = static_cast<float> (audio.channels);
 
     float ms = meanSquare;
     int counter = clipHoldCounter;
@@ -57,13 +63,13 @@ void LevelMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
             const float falling = ms + (sampleMs - ms) * releaseCoeff;
             ms = sampleMs > ms ? rising : falling;
 
-            if (peak >= 1.0f)
+            if (peak >= fullScale)
                 counter = clipHoldSamples;
             else if (counter > 0)
                 --counter;
         }
     };
-    withChannelCount (ch1 != nullptr, measure);
+    audio.dispatch (measure);
 
     if (! std::isfinite (ms))
         ms = 0.0f;
@@ -72,7 +78,7 @@ void LevelMeter::process (const juce::AudioBuffer<float>& buffer) noexcept
     clipHoldCounter = counter;
 
     const float rms = std::sqrt (std::max (ms, 0.0f));
-    const float db = rms > 0.0f ? std::max (20.0f * std::log10 (rms), floorDb) : floorDb;
+    const float db = rms > 0.0f ? std::max (decibelsFromGain (rms), floorDb) : floorDb;
     levelDb.store (db, std::memory_order_relaxed);
     clip.store (counter > 0, std::memory_order_relaxed);
 }

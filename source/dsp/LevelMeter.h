@@ -1,32 +1,41 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "dsp/ChannelPair.h"
+#include "dsp/DspMath.h"
+#include "dsp/StageSpec.h"
 
 #include <atomic>
 
-// A level meter publishing a smoothed RMS level in dB and a clip indicator with a
-// 1.5 s hold. Fed by the chain on the audio thread once per chunk; levelDb and clip are read
-// by the editor on the message thread (relaxed atomics: a stale reading affects one frame).
-struct LevelMeter
+/** A level meter: a smoothed RMS level in dB (50 ms attack, 150 ms release on the mean square
+    of the first two channels) and a clip indicator held for 1.5 s of processed samples after any
+    sample at or beyond full scale. Fed by the chain on the audio thread once per chunk; the level
+    and the clip indicator are read by the editor on the message thread (relaxed atomics: a stale
+    reading affects one frame).
+*/
+class LevelMeter
 {
-    float attackCoeff = 0.1f;   // one-pole coefficient while the level rises (50 ms once prepared)
-    float releaseCoeff = 0.03f; // while it falls (150 ms once prepared)
-    float meanSquare = 0.0f;
-    int clipHoldSamples = 0;
-    int clipHoldCounter = 0;
-    std::atomic<float> levelDb { -100.0f };
-    std::atomic<bool> clip { false };
+public:
+    static constexpr float floorDb = silenceDb; // the reading at and below an RMS of 0.00001
 
-    static constexpr float floorDb = -100.0f;
-
-    void prepare (double newSampleRate) noexcept;
+    // Ballistics and clip hold for the rate; back to silence.
+    void prepare (const StageSpec& spec) noexcept;
 
     // Back to silence: level at the floor, no clip.
     void reset() noexcept;
 
-    // Updates the meter from the first min(channels, 2) channels; the audio is not changed.
-    void process (const juce::AudioBuffer<float>& buffer) noexcept;
+    // Measures the chunk; the audio is not changed. A mean square that is not finite reads as silence.
+    void process (ChannelPair audio) noexcept;
 
     float getLevelDb() const noexcept { return levelDb.load (std::memory_order_relaxed); }
     bool isClipping() const noexcept { return clip.load (std::memory_order_relaxed); }
+
+private:
+    // Before preparing: fast ballistics and no clip hold.
+    float attackCoeff = 0.1f;   // one-pole coefficient while the level rises
+    float releaseCoeff = 0.03f; // while it falls
+    float meanSquare = 0.0f;
+    int clipHoldSamples = 0;
+    int clipHoldCounter = 0; // samples of hold left
+    std::atomic<float> levelDb { floorDb };
+    std::atomic<bool> clip { false };
 };

@@ -114,15 +114,19 @@ void PolyphaseOversampler::prepare (int numChannels, int numStages, int maxBlock
     stages.resize ((size_t) juce::jlimit (1, 2, numStages));
 
     // The transition widths and stopband levels juce::dsp::Oversampling chooses for stage n at
-    // maximum quality, computed as it does (in single precision).
+    // maximum quality, computed as it does (in single precision): the first stage's transition
+    // half as wide, each later stage's stopband 10 dB less deep.
+    constexpr float upTransition = 0.10f, downTransition = 0.12f; // normalised
+    constexpr float firstStageTransitionShare = 0.5f;
+    constexpr float upStopbandDb = -90.0f, downStopbandDb = -75.0f, stopbandDbPerStage = 10.0f;
     int samples = juce::jmax (1, maxBlockSize);
     for (size_t n = 0; n < stages.size(); ++n)
     {
         auto& stage = stages[n];
-        const float twUp = 0.10f * (n == 0 ? 0.5f : 1.0f);
-        const float twDown = 0.12f * (n == 0 ? 0.5f : 1.0f);
-        design (twUp, -90.0f + 10.0f * (float) n, stage.upDirect.coefficients, stage.upDelayed.coefficients);
-        design (twDown, -75.0f + 10.0f * (float) n, stage.downDirect.coefficients, stage.downDelayed.coefficients);
+        const float share = n == 0 ? firstStageTransitionShare : 1.0f;
+        const float deeper = stopbandDbPerStage * (float) n;
+        design (upTransition * share, upStopbandDb + deeper, stage.upDirect.coefficients, stage.upDelayed.coefficients);
+        design (downTransition * share, downStopbandDb + deeper, stage.downDirect.coefficients, stage.downDelayed.coefficients);
 
         samples *= 2;
         stage.buffer.setSize (preparedChannels, samples);
@@ -143,14 +147,6 @@ void PolyphaseOversampler::reset() noexcept
         stage.downDelay = {};
         stage.buffer.clear();
     }
-}
-
-ChannelPair PolyphaseOversampler::preparedChannelsOf (const ChannelPair& block) const noexcept
-{
-    ChannelPair pair = block;
-    pair.channels = juce::jmin (block.channels, preparedChannels);
-    pair.x1 = pair.channels > 1 ? block.x1 : nullptr;
-    return pair;
 }
 
 ChannelPair PolyphaseOversampler::bufferOf (Stage& stage, int channels, int samples) noexcept
@@ -206,7 +202,7 @@ void PolyphaseOversampler::down (Stage& stage, const ChannelPair& in, const Chan
 // that buffer last held. The result is kept the same, so later stages run every channel here too.
 ChannelPair PolyphaseOversampler::processUp (const ChannelPair& block) noexcept
 {
-    ChannelPair in = preparedChannelsOf (block);
+    ChannelPair in = block.firstChannels (preparedChannels);
 
     for (size_t n = 0; n < stages.size(); ++n)
     {
@@ -219,7 +215,7 @@ ChannelPair PolyphaseOversampler::processUp (const ChannelPair& block) noexcept
 
 void PolyphaseOversampler::processDown (const ChannelPair& block) noexcept
 {
-    const ChannelPair out = preparedChannelsOf (block);
+    const ChannelPair out = block.firstChannels (preparedChannels);
 
     // From the last stage back: each reads its own buffer and writes the one before, the first
     // writes the block.

@@ -67,8 +67,6 @@ private:
 
     static void up (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept;
     static void down (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept;
-    // The block's channels that this oversampler was prepared for.
-    ChannelPair preparedChannelsOf (const ChannelPair& block) const noexcept;
     static ChannelPair bufferOf (Stage& stage, int channels, int samples) noexcept;
 
     std::vector<Stage> stages;

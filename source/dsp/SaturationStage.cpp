@@ -2,14 +2,14 @@
 
 #include "dsp/FastTanh.h"
 
-void SaturationStage::prepare (double sampleRate, int numChannels, int maxBlockSize)
+void SaturationStage::prepare (const StageSpec& spec)
 {
-    constexpr int twoTimesTwo = 2; // stages of 2x
-    channels = numChannels;
-    oversampler.prepare (numChannels, twoTimesTwo, maxBlockSize);
+    constexpr int stagesOfTwoTimes = 2; // 4x
+    channels = spec.channels;
+    oversampler.prepare (spec.channels, stagesOfTwoTimes, spec.maxBlockSize);
     prepared = true;
     for (auto& blocker : dcBlockers)
-        blocker.prepare (sampleRate);
+        blocker.prepare (spec.sampleRate);
 }
 
 void SaturationStage::reset() noexcept
@@ -29,13 +29,11 @@ float SaturationStage::getLatencyInSamples() const noexcept
     return prepared ? oversampler.getLatencyInSamples() : 0.0f;
 }
 
-void SaturationStage::process (juce::AudioBuffer<float>& buffer) noexcept
+void SaturationStage::process (ChannelPair audio) noexcept
 {
-    const auto block = ChannelPair::of (buffer, channels);
+    const auto block = audio.firstChannels (channels);
     if (! prepared || block.isEmpty())
         return;
-    const int numChannels = block.channels;
-    const int numSamples = block.samples;
 
     const auto up = oversampler.processUp (block);
     // Four samples at a time (the same results as one by one), the rest one by one.
@@ -48,14 +46,13 @@ void SaturationStage::process (juce::AudioBuffer<float>& buffer) noexcept
             x[i] = saturationCurve (x[i]);
     };
     shape (up.x0);
-    if (numChannels > 1)
+    if (block.channels > 1)
         shape (up.x1);
 
     oversampler.processDown (block);
 
-    if (numChannels > 1)
-        DcBlocker::processPair (dcBlockers[0], dcBlockers[1], buffer.getWritePointer (0), buffer.getWritePointer (1),
-                                numSamples);
+    if (block.channels > 1)
+        DcBlocker::processPair (dcBlockers[0], dcBlockers[1], block.x0, block.x1, block.samples);
     else
-        dcBlockers[0].process (buffer.getWritePointer (0), numSamples);
+        dcBlockers[0].process (block.x0, block.samples);
 }

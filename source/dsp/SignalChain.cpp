@@ -11,49 +11,57 @@ constexpr double parameterRampSeconds = 0.02;
 constexpr double rampPieceSeconds = 0.001; // the longest piece while a ramp is under way
 constexpr double runawayRms = 10000.0; // far beyond anything the chain can produce from finite input
 
+// COMP_ROUTING's choices: the compressor before the tone stages, or after them.
+enum Routing : int { pre, post };
+
 // The settings that move over 20 ms, in the smoothers' order.
 enum Smoothed : size_t { inGain, outGain, cuerpo, madera, foco, brillo };
-std::array<float, 6> smoothedTargets (const ChainSettings& s) noexcept
+constexpr size_t smoothedCount = brillo + 1;
+std::array<float, smoothedCount> smoothedTargets (const ChainSettings& s) noexcept
 {
     return { s.inGainDb, s.outGainDb, s.cuerpoDb, s.maderaDb, s.focoDb, s.brilloDb };
+}
+
+FilterBank::Choices filterChoices (const ChainSettings& s) noexcept
+{
+    return { s.hpfChoice(), s.lpfChoice() };
 }
 } // namespace
 
 void SignalChain::prepare (double newSampleRate, int newMaxBlockSize, int numChannels, const ChainSettings& settings)
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : fallbackSampleRate;
-    maxBlockSize = juce::jmax (1, newMaxBlockSize);
-    const int channels = juce::jlimit (1, 2, numChannels);
+    StageSpec newSpec;
+    newSpec.sampleRate = newSampleRate > 0.0 ? newSampleRate : fallbackSampleRate;
+    newSpec.maxBlockSize = juce::jmax (1, newMaxBlockSize);
+    newSpec.channels = juce::jlimit (1, 2, numChannels);
 
-    inputMeter.prepare (sampleRate);
-    outputMeter.prepare (sampleRate);
+    inputMeter.prepare (newSpec);
+    outputMeter.prepare (newSpec);
 
     for (auto& smoother : smoothers)
-        smoother.reset (sampleRate, parameterRampSeconds);
-    rampPieceSamples = juce::jmax (1, static_cast<int> (rampPieceSeconds * sampleRate));
+        smoother.reset (newSpec.sampleRate, parameterRampSeconds);
+    rampPieceSamples = juce::jmax (1, static_cast<int> (rampPieceSeconds * newSpec.sampleRate));
 
-    saturation.prepare (sampleRate, channels, maxBlockSize);
-    sourceVoicing.prepare (sampleRate);
-    filterBank.prepare (sampleRate);
+    inputGain.prepare (newSpec);
+    outputGain.prepare (newSpec);
+    saturation.prepare (newSpec);
+    sourceVoicing.prepare (newSpec);
+    filterBank.prepare (newSpec);
     // Both routings alike, so that one can take over the other's state on the audio thread by
     // plain assignment, which then reuses the storage sized here.
     for (auto& routing : routings)
     {
-        routing.toneStages.prepare (sampleRate, maxBlockSize);
-        routing.compressor.prepare (sampleRate, channels, maxBlockSize);
+        routing.toneStages.prepare (newSpec);
+        routing.compressor.prepare (newSpec);
     }
-    routingCrossfader.prepare (sampleRate);
+    routingCrossfader.prepare (newSpec);
 
     const float fractionalLatency = saturation.getLatencyInSamples() + routings[0].compressor.getLatencyInSamples();
     latencySamples = static_cast<int> (std::nearbyint (fractionalLatency));
+    bypass.prepare (newSpec, latencySamples);
 
-    if (crossfadeScratch.getNumChannels() != channels || crossfadeScratch.getNumSamples() != maxBlockSize)
-        crossfadeScratch.setSize (channels, maxBlockSize);
-    crossfadeScratch.clear();
-    bypass.prepare (sampleRate, channels, maxBlockSize, latencySamples, settings.bypass > 0.5f);
-
+    spec = newSpec;
     snapToSettings (settings);
-    preparedChannels = channels;
 }
 
 void SignalChain::releaseResources() noexcept
@@ -71,6 +79,8 @@ void SignalChain::reset (const ChainSettings& settings)
 // Every stage from cleared state, at the settings without ramps.
 void SignalChain::restart (const ChainSettings& settings) noexcept
 {
+    inputGain.reset();
+    outputGain.reset();
     sourceVoicing.reset();
     filterBank.reset();
     saturation.reset();
@@ -94,15 +104,16 @@ void SignalChain::snapToSettings (const ChainSettings& s) noexcept
         routing.toneStages.snap ({ s.cuerpoDb, s.maderaDb, s.focoDb, s.brilloDb });
 
     sourceVoicing.snap (s.inputSourceChoice());
-    filterBank.snap (s.hpfChoice(), s.lpfChoice());
+    filterBank.snap (filterChoices (s));
     routingCrossfader.snap (s.compRoutingChoice());
 }
 
 // The smoothers move once per piece; the stages interpolate within it.
 SignalChain::SmoothedValues SignalChain::advanceSmoothers (const ChainSettings& s, int numSamples) noexcept
 {
+    static_assert (smoothedCount == smoothedSettings);
     const auto targets = smoothedTargets (s);
-    std::array<float, 6> reached {};
+    std::array<float, smoothedCount> reached {};
     for (size_t i = 0; i < smoothers.size(); ++i)
     {
         smoothers[i].setTargetValue (targets[i]);
@@ -129,90 +140,78 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainSettings
     // Nothing to do, or more channels than the chain has state for: pass untouched.
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
-    if (numChannels == 0 || numSamples == 0 || numChannels > preparedChannels)
+    if (numChannels == 0 || numSamples == 0 || numChannels > spec.channels)
         return;
 
     // Pieces of at most the prepared size; while a ramp is under way, of at most 1 ms, as the
     // stages move linearly across a piece to where the ramp stands at its end: a ramp then
     // takes its 20 ms, to within one piece, however long the host's blocks are.
+    const auto audio = ChannelPair::of (buffer);
     for (int start = 0; start < numSamples;)
     {
-        int length = juce::jmin (numSamples - start, maxBlockSize);
+        int length = juce::jmin (numSamples - start, spec.maxBlockSize);
         if (rampsUnderWay (settings))
             length = juce::jmin (length, rampPieceSamples);
 
-        if (length == numSamples)
-        {
-            processPiece (buffer, numChannels, numSamples, settings);
-            return;
-        }
-
-        // A view on the host's memory: nothing is copied or allocated.
-        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start, length);
-        processPiece (piece, numChannels, length, settings);
+        processPiece (audio.slice (start, length), settings);
         start += length;
     }
 }
 
-void SignalChain::processPiece (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                                const ChainSettings& settings) noexcept
+void SignalChain::processPiece (ChannelPair audio, const ChainSettings& settings) noexcept
 {
-    bypass.pushDry (buffer, numChannels, numSamples);
+    bypass.pushDry (audio);
     if (bypass.update (settings.isBypassed()))
     {
-        passBypassed (buffer, numChannels, numSamples, settings);
+        passBypassed (audio, settings);
         return;
     }
     if (bypass.takeReturnFromBypass())
         restart (settings);
 
-    const auto values = advanceSmoothers (settings, numSamples);
+    const auto values = advanceSmoothers (settings, audio.samples);
 
-    inputGain.process (buffer, numChannels, numSamples, gainFromDb (values.inGainDb));
-    inputMeter.process (buffer);
+    inputGain.process (audio, gainFromDb (values.inGainDb));
+    inputMeter.process (audio);
 
-    sourceVoicing.process (buffer, numChannels, numSamples, crossfadeScratch, settings.inputSourceChoice());
-    filterBank.process (buffer, numChannels, numSamples, crossfadeScratch, settings.hpfChoice(), settings.lpfChoice());
-    saturation.process (buffer);
+    sourceVoicing.process (audio, settings.inputSourceChoice());
+    filterBank.process (audio, filterChoices (settings));
+    saturation.process (audio);
 
     // A new routing starts from the state of the one it replaces, which fades out over 10 ms.
+    const float compressorAmount = settings.compressorAmount();
     routingCrossfader.process (
-        buffer, numChannels, numSamples, crossfadeScratch, settings.compRoutingChoice(),
-        [this] (int routing) { routings[(size_t) routing] = routings[(size_t) routingCrossfader.previous]; },
-        [this, &settings, &values] (int routing, juce::AudioBuffer<float>& audio, int channels, int samples)
-        { runRouting (routing, audio, channels, samples, settings, values.tone); });
+        audio, settings.compRoutingChoice(),
+        [this] (int incoming, int outgoing) { routings[(size_t) incoming] = routings[(size_t) outgoing]; },
+        [this, compressorAmount, &values] (int routing, ChannelPair io)
+        { runRouting (routing, io, compressorAmount, values.tone); });
 
-    outputGain.process (buffer, numChannels, numSamples, gainFromDb (values.outGainDb));
+    outputGain.process (audio, gainFromDb (values.outGainDb));
 
-    bypass.crossfade (buffer, numChannels, numSamples);
+    bypass.crossfade (audio);
 
-    muteIfRunaway (buffer, numChannels, numSamples, settings);
-    outputMeter.process (buffer);
+    muteIfRunaway (audio, settings);
+    outputMeter.process (audio);
 }
 
-// The compressor before the tone stages ("Pre", 0) or after them ("Post", 1).
-void SignalChain::runRouting (int routing, juce::AudioBuffer<float>& audio, int numChannels, int numSamples,
-                              const ChainSettings& settings, const ToneStages::Values& tone) noexcept
+void SignalChain::runRouting (int routing, ChannelPair audio, float compressorAmount, const ToneStages::Values& tone) noexcept
 {
     auto& path = routings[(size_t) routing];
-    // The stages take the whole buffer: the crossfade's scratch is longer than the piece.
-    juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), numChannels, numSamples);
-    const float amount = settings.compressorAmount();
-    if (routing == 0)
-        runCompressor (path.compressor, view, amount);
-    path.toneStages.process (view, tone);
-    if (routing == 1)
-        runCompressor (path.compressor, view, amount);
+    if (routing == pre)
+        path.compressor.process (audio, compressorAmount);
+    path.toneStages.process (audio, tone);
+    if (routing == post)
+        path.compressor.process (audio, compressorAmount);
+    gainReductionDb.store (path.compressor.getGainReductionDb(), std::memory_order_relaxed);
 }
 
 // Fully bypassed: the delayed input. The plug-in's own BYPASS meters it; the host's bypass takes
 // the plug-in out of the signal path, so the meters go dark rather than freeze.
-void SignalChain::passBypassed (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                                const ChainSettings& settings) noexcept
+void SignalChain::passBypassed (ChannelPair audio, const ChainSettings& settings) noexcept
 {
-    bypass.copyDelayedInput (buffer, numChannels, numSamples);
+    bypass.copyDelayedInput (audio);
     // Bypassed or not, nothing non-finite reaches the host.
-    muteIfRunaway (buffer, numChannels, numSamples, settings);
+    muteIfRunaway (audio, settings);
     if (settings.hostBypassed)
     {
         inputMeter.reset();
@@ -220,35 +219,28 @@ void SignalChain::passBypassed (juce::AudioBuffer<float>& buffer, int numChannel
     }
     else
     {
-        inputMeter.process (buffer);
-        outputMeter.process (buffer);
+        inputMeter.process (audio);
+        outputMeter.process (audio);
     }
     gainReductionDb.store (0.0f, std::memory_order_relaxed);
 }
 
-void SignalChain::runCompressor (CompressorStage& compressor, juce::AudioBuffer<float>& buffer, float amount) noexcept
-{
-    if (compressor.process (buffer, amount))
-        gainReductionDb.store (compressor.getGainReductionDb(), std::memory_order_relaxed);
-}
-
 // The safety mute: a chunk whose RMS is not finite or runs away on any channel is silenced, and
 // the chain starts again from cleared state.
-void SignalChain::muteIfRunaway (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                                 const ChainSettings& settings) noexcept
+void SignalChain::muteIfRunaway (ChannelPair audio, const ChainSettings& settings) noexcept
 {
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < audio.channels; ++c)
     {
-        const float* x = buffer.getReadPointer (c);
+        const float* x = audio.channel (c);
         double sumSquares = 0.0;
-        for (int j = 0; j < numSamples; ++j)
+        for (int j = 0; j < audio.samples; ++j)
             sumSquares += static_cast<double> (x[j]) * static_cast<double> (x[j]);
-        const double rms = std::sqrt (sumSquares / numSamples);
+        const double rms = std::sqrt (sumSquares / audio.samples);
 
         if (! std::isfinite (rms) || rms > runawayRms)
         {
-            if (! buffer.hasBeenCleared())
-                buffer.clear();
+            for (int channel = 0; channel < audio.channels; ++channel)
+                juce::FloatVectorOperations::clear (audio.channel (channel), audio.samples);
             restart (settings);
             // A non-finite input sample also sits in the delay line; it must not come back
             // through the bypass a few samples later.

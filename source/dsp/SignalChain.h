@@ -2,6 +2,7 @@
 
 #include "dsp/BypassCrossfade.h"
 #include "dsp/ChainSettings.h"
+#include "dsp/ChannelPair.h"
 #include "dsp/ChoiceCrossfader.h"
 #include "dsp/CompressorStage.h"
 #include "dsp/FilterBank.h"
@@ -9,6 +10,7 @@
 #include "dsp/LevelMeter.h"
 #include "dsp/SaturationStage.h"
 #include "dsp/SourceVoicing.h"
+#include "dsp/StageSpec.h"
 #include "dsp/ToneStages.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -25,9 +27,10 @@
 
     Continuous settings move to their new values over 20 ms, whatever the host's block size:
     while a ramp is under way the chain runs in pieces of at most 1 ms. Choices, the
-    compressor's routing among them, crossfade over 10 ms and the bypass over 15 ms. Output that is not finite or runs away (an RMS above 10000 in a
-    chunk) is muted and the chain starts again from cleared state. Meters and gain reduction are
-    published for the editor as single atomics.
+    compressor's routing among them, crossfade over 10 ms and the bypass over 15 ms. Output that
+    is not finite or runs away (an RMS above 10000 in a chunk) is muted and the chain starts
+    again from cleared state. Meters and gain reduction are published for the editor as single
+    atomics.
 
     Audio thread: process() neither allocates nor locks; prepare() sizes everything.
 */
@@ -53,8 +56,8 @@ public:
     /** Both oversamplers' fractional latencies, summed and rounded (half to even). */
     int getLatencySamples() const noexcept { return latencySamples; }
 
-    double getSampleRate() const noexcept { return sampleRate; }
-    int getMaxBlockSize() const noexcept { return maxBlockSize; }
+    double getSampleRate() const noexcept { return spec.sampleRate; }
+    int getMaxBlockSize() const noexcept { return spec.maxBlockSize; }
 
     // What the editor shows: written once per chunk, read from any thread without a lock.
     const LevelMeter& getInputMeter() const noexcept { return inputMeter; }
@@ -63,6 +66,7 @@ public:
 
 private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    static constexpr size_t smoothedSettings = 6; // IN_GAIN, OUT_GAIN and the four tone controls
 
     // The smoothed values of one chunk: where each smoother stands at its end.
     struct SmoothedValues
@@ -79,32 +83,29 @@ private:
         ToneStages toneStages;
     };
 
-    void processPiece (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const ChainSettings& settings) noexcept;
+    void processPiece (ChannelPair audio, const ChainSettings& settings) noexcept;
     bool rampsUnderWay (const ChainSettings& settings) noexcept;
-    void runRouting (int routing, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                     const ChainSettings& settings, const ToneStages::Values& tone) noexcept;
+    void runRouting (int routing, ChannelPair audio, float compressorAmount, const ToneStages::Values& tone) noexcept;
     void restart (const ChainSettings& settings) noexcept;
     void snapToSettings (const ChainSettings& settings) noexcept;
     SmoothedValues advanceSmoothers (const ChainSettings& settings, int numSamples) noexcept;
-    void passBypassed (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const ChainSettings& settings) noexcept;
-    void runCompressor (CompressorStage& compressor, juce::AudioBuffer<float>& buffer, float amount) noexcept;
-    void muteIfRunaway (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const ChainSettings& settings) noexcept;
+    void passBypassed (ChannelPair audio, const ChainSettings& settings) noexcept;
+    void muteIfRunaway (ChannelPair audio, const ChainSettings& settings) noexcept;
 
-    double sampleRate = 44100.0;
-    int maxBlockSize = 0;
-    int preparedChannels = 0;
+    // What every stage is prepared for; no samples and no channels until prepared, so that every
+    // chunk passes untouched.
+    StageSpec spec { 44100.0, 0, 0 };
     int latencySamples = 0;
     int rampPieceSamples = 1; // the longest piece while a 20 ms ramp is under way: 1 ms
 
     LevelMeter inputMeter, outputMeter;
     // The continuous settings' 20 ms ramps, in the order of smoothedTargets.
-    std::array<Smoother, 6> smoothers;
+    std::array<Smoother, smoothedSettings> smoothers;
     GainRamp inputGain, outputGain;
     SourceVoicing sourceVoicing;
     FilterBank filterBank;
-    juce::AudioBuffer<float> crossfadeScratch; // the fading-out choice of a selector
     SaturationStage saturation;
-    std::array<RoutingPath, 2> routings; // by COMP_ROUTING's choice: "Pre", "Post"
+    std::array<RoutingPath, ChainSettings::compRoutingChoices> routings; // by COMP_ROUTING's choice: "Pre", "Post"
     ChoiceCrossfader routingCrossfader;
     BypassCrossfade bypass;
 

@@ -1,16 +1,14 @@
 #include "dsp/SourceVoicing.h"
 
-SourceVoicing::SourceVoicing()
-{
-    line1.configureLine1();
-    line2.configureLine2();
-}
+#include "dsp/ChainSettings.h"
 
-void SourceVoicing::prepare (double sampleRate)
+static_assert (SourceVoicing::lineTwo + 1 == ChainSettings::inputSourceChoices);
+
+void SourceVoicing::prepare (const StageSpec& spec)
 {
-    line1.prepare (sampleRate);
-    line2.prepare (sampleRate);
-    crossfader.prepare (sampleRate);
+    line1.prepare (spec);
+    line2.prepare (spec);
+    crossfader.prepare (spec);
 }
 
 void SourceVoicing::reset() noexcept
@@ -19,23 +17,26 @@ void SourceVoicing::reset() noexcept
     line2.reset();
 }
 
-void SourceVoicing::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                             juce::AudioBuffer<float>& scratch, int choice) noexcept
+InputVoicing* SourceVoicing::voicingFor (int choice) noexcept
+{
+    switch (choice)
+    {
+        case lineOne: return &line1;
+        case lineTwo: return &line2;
+        default: return nullptr;
+    }
+}
+
+void SourceVoicing::process (ChannelPair audio, int choice) noexcept
 {
     crossfader.process (
-        buffer, numChannels, numSamples, scratch, choice,
-        [this] (int k)
-        {
-            if (k == 1)
-                line1.reset();
-            else if (k == 2)
-                line2.reset();
+        audio, choice,
+        [this] (int incoming, int) {
+            if (auto* voicing = voicingFor (incoming))
+                voicing->reset();
         },
-        [this] (int k, juce::AudioBuffer<float>& b, int ch, int n)
-        {
-            if (k == 1)
-                line1.process (b, ch, n);
-            else if (k == 2)
-                line2.process (b, ch, n);
+        [this] (int k, ChannelPair io) {
+            if (auto* voicing = voicingFor (k))
+                voicing->process (io);
         });
 }

@@ -1,30 +1,42 @@
 #pragma once
 
+#include "dsp/ChannelPair.h"
 #include "dsp/ChoiceCrossfader.h"
 #include "dsp/InputVoicing.h"
+#include "dsp/StageSpec.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
-/** The input source selector's stage: nothing for "MIC" (choice 0), the fixed voicings for
-    "LINE 1" (1) and "LINE 2" (2), crossfaded over 10 ms when the choice changes. A voicing
-    chosen anew starts from cleared state.
+/** The input source selector's stage: nothing for "MIC", the fixed voicings for "LINE 1" and
+    "LINE 2", crossfaded over 10 ms when the choice changes. A voicing chosen anew starts from
+    cleared state.
 */
 class SourceVoicing
 {
 public:
-    SourceVoicing();
+    // INPUT_SOURCE's choices.
+    enum Choice
+    {
+        mic,
+        lineOne,
+        lineTwo
+    };
 
-    void prepare (double sampleRate);
+    // Designs both voicings for the rate (allocates).
+    void prepare (const StageSpec& spec);
+
+    // Clears both voicings.
     void reset() noexcept;
 
     // The choice is in force at once, without a fade.
     void snap (int choice) noexcept { crossfader.snap (choice); }
 
-    // scratch: a buffer of the prepared size, used while fading.
-    void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                  juce::AudioBuffer<float>& scratch, int choice) noexcept;
+    // The chosen voicing, in place.
+    void process (ChannelPair audio, int choice) noexcept;
 
 private:
-    InputVoicing line1, line2;
+    // The voicing of a choice; none for "MIC".
+    InputVoicing* voicingFor (int choice) noexcept;
+
+    InputVoicing line1 { InputVoicing::line1 };
+    InputVoicing line2 { InputVoicing::line2 };
     ChoiceCrossfader crossfader;
 };

@@ -1,6 +1,5 @@
 #include "dsp/SvfEqBand.h"
 
-
 float SvfEqBand::warpedG (double fs, float fc) noexcept
 {
     constexpr float twoPi = 6.283185307179586f;
@@ -11,7 +10,7 @@ float SvfEqBand::warpedG (double fs, float fc) noexcept
 
 void SvfEqBand::setup (double fs, float nominalHz, float q, Shape newShape) noexcept
 {
-    // k = 2 × 1/(2q): the same rounding as the damping the bands were first specified by.
+    // k = 2r with r = 1/(2q), in that order: 1/q directly can differ in the last place.
     setupWithK (fs, nominalHz, 2.0f * (1.0f / (2.0f * q)), newShape);
 }
 

@@ -29,8 +29,8 @@ struct SvfEqBand
     // fc = min(0.45 × fs, nominalHz), k = 1/q; memories zeroed; cache emptied.
     void setup (double fs, float nominalHz, float q, Shape newShape) noexcept;
 
-    // The same with the damping k given directly: the tone stages' bands are specified by their
-    // k constants (1.0869565, 0.7092199, 2.2727273).
+    // The same with the damping k given directly, as the tone stages give theirs (1.0869565,
+    // 0.7092199, 2.2727273): the rounded constants, not 1/q computed here.
     void setupWithK (double fs, float nominalHz, float newK, Shape newShape) noexcept;
 
     // g = (2/T) · tan(2π fc T / 2) · T/2 with the sample period T = 1/fs, in single precision.

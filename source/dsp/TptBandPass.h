@@ -18,7 +18,8 @@ struct TptBandPass
 
     void setup (double sampleRate, float cutoffHz, float resonance) noexcept
     {
-        g = static_cast<float> (std::tan (3.141592653589793 * static_cast<double> (cutoffHz) / sampleRate));
+        constexpr double pi = 3.141592653589793;
+        g = static_cast<float> (std::tan (pi * static_cast<double> (cutoffHz) / sampleRate));
         r2 = static_cast<float> (1.0 / static_cast<double> (resonance));
         h = static_cast<float> (1.0 / (1.0 + r2 * g + g * g));
         reset();

@@ -12,7 +12,7 @@ constexpr double fs = 48000.0;
 BandDetector voicingDetector()
 {
     BandDetector d;
-    d.prepare (fs, 10.0f, 200.0f, 3.0f, 45.0f);
+    d.prepare (fs, { 10.0f, 200.0f, 3.0f, 45.0f });
     return d;
 }
 
@@ -32,7 +32,7 @@ TEST (BandDetector, Prepare)
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ (d.process (0.9f, 6.0f), 0.0f);
 
-    d.prepare (fs, 30.0f, 300.0f, 3.0f, 11.3f);
+    d.prepare (fs, { 30.0f, 300.0f, 3.0f, 11.3f });
     EXPECT_NEAR (d.attackCoeff, 1.0 - std::exp (-1.0 / (0.030 * fs)), 1.0e-9);
     EXPECT_NEAR (d.releaseCoeff, 1.0 - std::exp (-1.0 / (0.300 * fs)), 1.0e-9);
     EXPECT_NEAR (d.rmsCoeff, 1.0 - std::exp (-1.0 / (0.0113 * fs)), 1.0e-9);

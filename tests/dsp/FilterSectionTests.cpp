@@ -42,9 +42,16 @@ double expectedMagnitude (const SectionCase& sc, double f, double fs)
                                               : butterworthLowPass (f, fc, fs, sc.order);
 }
 
+FilterSection::Design designOf (const SectionCase& sc) { return { sc.kind, sc.cutoff, sc.order }; }
+
+void process (FilterSection& s, juce::AudioBuffer<float>& b, int channels, int samples)
+{
+    s.process (ChannelPair::of (b, channels, samples));
+}
+
 BufferProcessor run (FilterSection& s)
 {
-    return [&s] (juce::AudioBuffer<float>& b) { s.process (b, b.getNumChannels(), b.getNumSamples()); };
+    return [&s] (juce::AudioBuffer<float>& b) { process (s, b, b.getNumChannels(), b.getNumSamples()); };
 }
 } // namespace
 
@@ -56,7 +63,7 @@ TEST (FilterSection, MeasuredGainMatchesButterworth)
         for (const auto& sc : sectionCases)
         {
             FilterSection s;
-            s.design (fs, sc.kind, sc.cutoff, sc.order);
+            s.design (fs, designOf (sc));
             for (double f : freqs)
             {
                 const double expectedDb = toDb (expectedMagnitude (sc, f, fs));
@@ -80,8 +87,8 @@ TEST (FilterSection, SlopesPerOctave)
     // Two octaves well inside the stop band: 6 dB/octave for order 1, 18 for order 3.
     const double fs = 48000.0;
     FilterSection h1, h3;
-    h1.design (fs, FilterSection::Kind::highPass, 125.0f, 1);
-    h3.design (fs, FilterSection::Kind::highPass, 80.0f, 3);
+    h1.design (fs, { FilterSection::Kind::highPass, 125.0f, 1 });
+    h3.design (fs, { FilterSection::Kind::highPass, 80.0f, 3 });
     MeasureOptions opt;
     opt.settleSeconds = 1.0;
     const double a1 = measureGainDb (run (h1), 10.0, fs, opt) - measureGainDb (run (h1), 5.0, fs, opt);
@@ -95,7 +102,7 @@ TEST (FilterSection, AnalogButterworthAtLowFrequencies)
     // Far below the sample rate the warping is negligible: order 3 at 80 Hz is 1/sqrt(1 + (80/f)^6).
     const double fs = 48000.0;
     FilterSection s;
-    s.design (fs, FilterSection::Kind::highPass, 80.0f, 3);
+    s.design (fs, { FilterSection::Kind::highPass, 80.0f, 3 });
     for (double f : { 40.0, 80.0, 160.0, 320.0 })
     {
         const double analog = 1.0 / std::sqrt (1.0 + std::pow (80.0 / f, 6.0));
@@ -123,7 +130,7 @@ TEST (FilterSection, DesignFrequencyTable)
     for (const auto& c : cases)
     {
         FilterSection s;
-        s.design (c.fs, FilterSection::Kind::lowPass, c.nominal, 3);
+        s.design (c.fs, { FilterSection::Kind::lowPass, c.nominal, 3 });
         EXPECT_NEAR (measureGainDb (run (s), c.designHz, c.fs), halfPowerDb, 0.03) << c.fs << " " << c.nominal;
     }
 
@@ -149,16 +156,16 @@ TEST (FilterSection, CoincidingDesignsFilterAlike)
     for (const auto& c : cases)
     {
         FilterSection a, b;
-        a.design (c.fs, c.kind, c.cutoffA, c.orderA);
-        b.design (c.fs, c.kind, c.cutoffB, c.orderB);
+        a.design (c.fs, { c.kind, c.cutoffA, c.orderA });
+        b.design (c.fs, { c.kind, c.cutoffB, c.orderB });
         juce::AudioBuffer<float> x (1, 512), y (1, 512);
         std::mt19937 rng (1);
         std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
         for (int i = 0; i < 512; ++i)
             x.setSample (0, i, dist (rng));
         y.makeCopyOf (x);
-        a.process (x, 1, 512);
-        b.process (y, 1, 512);
+        process (a, x, 1, 512);
+        process (b, y, 1, 512);
         for (int i = 0; i < 512; ++i)
             ASSERT_EQ (x.getSample (0, i), y.getSample (0, i)) << c.why << ", sample " << i;
     }
@@ -169,18 +176,18 @@ TEST (FilterSection, MonoBufferUsesOnlyChannelZeroState)
     for (int order : { 1, 2, 3, 4 })
     {
         FilterSection s;
-        s.design (48000.0, FilterSection::Kind::highPass, 80.0f, order);
+        s.design (48000.0, { FilterSection::Kind::highPass, 80.0f, order });
 
         // Drive channel 0 only, through a one-channel buffer.
         auto loud = makeSine (100.0, 48000.0, 4800, 0.9);
         juce::AudioBuffer<float> mono (1, 4800);
         mono.copyFrom (0, 0, loud.data(), 4800);
-        s.process (mono, 1, 4800);
+        process (s, mono, 1, 4800);
 
         // Then silence in stereo: channel 0 rings out, channel 1 has never been touched.
         juce::AudioBuffer<float> stereo (2, 256);
         stereo.clear();
-        s.process (stereo, 2, 256);
+        process (s, stereo, 2, 256);
         EXPECT_NE (stereo.getMagnitude (0, 0, 256), 0.0f) << order;
         EXPECT_EQ (stereo.getMagnitude (1, 0, 256), 0.0f) << order;
     }
@@ -191,8 +198,8 @@ TEST (FilterSection, ResetZeroesState)
     for (int order : { 1, 2, 3, 4 })
     {
         FilterSection used, fresh;
-        used.design (44100.0, FilterSection::Kind::lowPass, 8000.0f, order);
-        fresh.design (44100.0, FilterSection::Kind::lowPass, 8000.0f, order);
+        used.design (44100.0, { FilterSection::Kind::lowPass, 8000.0f, order });
+        fresh.design (44100.0, { FilterSection::Kind::lowPass, 8000.0f, order });
 
         juce::AudioBuffer<float> noise (2, 1000);
         std::mt19937 rng (7);
@@ -200,7 +207,7 @@ TEST (FilterSection, ResetZeroesState)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 1000; ++i)
                 noise.setSample (c, i, dist (rng));
-        used.process (noise, 2, 1000);
+        process (used, noise, 2, 1000);
         used.reset();
 
         juce::AudioBuffer<float> a (2, 64), b (2, 64);
@@ -208,8 +215,8 @@ TEST (FilterSection, ResetZeroesState)
         a.setSample (0, 0, 1.0f);
         a.setSample (1, 0, -0.5f);
         b.makeCopyOf (a);
-        used.process (a, 2, 64);
-        fresh.process (b, 2, 64);
+        process (used, a, 2, 64);
+        process (fresh, b, 2, 64);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 64; ++i)
                 ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << order;
@@ -230,7 +237,7 @@ TEST (FilterSection, MatchesTheFrameworkFilterBitForBit)
     for (const auto& sc : sectionCases)
     {
         FilterSection section;
-        section.design (fs, sc.kind, sc.cutoff, sc.order);
+        section.design (fs, designOf (sc));
 
         // The reference cascade, one per channel.
         const bool hp = sc.kind == FilterSection::Kind::highPass;
@@ -264,7 +271,7 @@ TEST (FilterSection, MatchesTheFrameworkFilterBitForBit)
                     ours.setSample (c, i, size == 300 ? 1.0e-9f * noise (rng) : noise (rng)); // last: near the snap
             theirs.makeCopyOf (ours);
 
-            section.process (ours, channels, size);
+            process (section, ours, channels, size);
             for (int c = 0; c < channels; ++c)
             {
                 float* x = theirs.getWritePointer (c);

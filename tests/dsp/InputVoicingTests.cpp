@@ -1,4 +1,5 @@
 #include "DspTestHelpers.h"
+#include "dsp/ExactlyEqual.h"
 #include "dsp/InputVoicing.h"
 
 #include <gtest/gtest.h>
@@ -48,56 +49,53 @@ double expectedDb (const VoicingDesign& v, double f, double dynamicDb)
 
 InputVoicing makeVoicing (int line)
 {
-    InputVoicing v;
-    if (line == 1)
-        v.configureLine1();
-    else
-        v.configureLine2();
-    v.prepare (fs);
+    InputVoicing v (line == 1 ? InputVoicing::line1 : InputVoicing::line2);
+    v.prepare ({ fs, 4800, 2 });
     return v;
+}
+
+void process (InputVoicing& v, juce::AudioBuffer<float>& b, int channels, int samples)
+{
+    v.process (ChannelPair::of (b, channels, samples));
 }
 
 BufferProcessor run (InputVoicing& v)
 {
-    return [&v] (juce::AudioBuffer<float>& b) { v.process (b, b.getNumChannels(), b.getNumSamples()); };
+    return [&v] (juce::AudioBuffer<float>& b) { process (v, b, b.getNumChannels(), b.getNumSamples()); };
 }
 } // namespace
 
-TEST (InputVoicing, ConstructionDefaultsAndSettingsTables)
+// The voicings' rows against the tables written out above, which the responses are checked with.
+TEST (InputVoicing, SettingsRowsMatchTheTables)
 {
-    InputVoicing v;
-    EXPECT_FALSE (v.hasLowShelf);
-    EXPECT_FALSE (v.hasBand4);
-    EXPECT_EQ (v.dynamicHz, 3121.0f);
-    EXPECT_EQ (v.dynamicQ, 1.0f);
-    EXPECT_EQ (v.dynamicStaticDb, -1.0f);
-    EXPECT_EQ (v.dynamicMaxCutDb, 6.0f);
-    EXPECT_EQ (v.dynamicCachedDb, 1.0e9f);
-    EXPECT_EQ (v.outputGain, 1.0f);
-    EXPECT_EQ (v.highPassHz, 80.0f);
-    EXPECT_EQ (v.highPassOrder, 3);
-    EXPECT_EQ (v.lowPassHz, 10000.0f);
-    EXPECT_EQ (v.lowPassOrder, 2);
+    for (int line : { 1, 2 })
+    {
+        const auto& row = line == 1 ? InputVoicing::line1 : InputVoicing::line2;
+        const auto& design = line == 1 ? line1 : line2;
+        EXPECT_EQ (row.highPass.kind, FilterSection::Kind::highPass);
+        EXPECT_EQ (row.lowPass.kind, FilterSection::Kind::lowPass);
+        EXPECT_EQ (row.highPass.cutoffHz, design.hpHz);
+        EXPECT_EQ (row.highPass.order, design.hpOrder);
+        EXPECT_EQ (row.lowPass.cutoffHz, design.lpHz);
+        EXPECT_EQ (row.lowPass.order, design.lpOrder);
+        EXPECT_EQ (row.outputDb, design.outputDb);
 
-    auto l1 = makeVoicing (1);
-    EXPECT_TRUE (l1.hasLowShelf);
-    EXPECT_FALSE (l1.hasBand4);
-    EXPECT_NEAR (l1.outputGain, fromDb (2.0), 1.0e-6);
-    EXPECT_EQ (l1.bands[0].shape, SvfEqBand::Shape::lowShelf);
-    EXPECT_EQ (l1.bands[8].shape, SvfEqBand::Shape::bell);
-    EXPECT_NEAR (l1.bands[2].k, 1.0, 1.0e-7);
+        std::vector<Stage> bands;
+        for (const auto* band : { &row.lowShelf, &row.body, &row.box, &row.honk })
+            if (band->on)
+                bands.push_back ({ band->hz, band->q, band->gainDb, band == &row.lowShelf });
+        ASSERT_EQ (bands.size(), design.stages.size()) << line;
+        for (size_t i = 0; i < bands.size(); ++i)
+        {
+            EXPECT_NEAR (bands[i].hz, design.stages[i].hz, 1.0e-3) << line << " " << i;
+            EXPECT_NEAR (bands[i].q, design.stages[i].q, 1.0e-6) << line << " " << i;
+            EXPECT_EQ (bands[i].dB, design.stages[i].dB) << line << " " << i;
+            EXPECT_EQ (bands[i].lowShelf, design.stages[i].lowShelf) << line << " " << i;
+        }
+    }
 
-    auto l2 = makeVoicing (2);
-    EXPECT_FALSE (l2.hasLowShelf);
-    EXPECT_TRUE (l2.hasBand4);
-    EXPECT_NEAR (l2.outputGain, fromDb (6.0), 1.0e-6);
-    EXPECT_EQ (l2.highPass.order, 4);
-    EXPECT_EQ (l2.lowPass.kind, FilterSection::Kind::lowPass);
-    EXPECT_NEAR (l2.bands[2].k, 0.5, 1.0e-7);  // Q 2
-    EXPECT_NEAR (l2.bands[5].k, 1.0 / 0.75, 1.0e-6);
-    EXPECT_NEAR (l2.detector.attackCoeff, 1.0 - std::exp (-1.0 / (0.010 * fs)), 1.0e-9);
-    EXPECT_NEAR (l2.detector.releaseCoeff, 1.0 - std::exp (-1.0 / (0.200 * fs)), 1.0e-9);
-    EXPECT_NEAR (l2.detector.rmsCoeff, 1.0 - std::exp (-1.0 / (0.045 * fs)), 1.0e-9);
+    // Before anything has run, no dynamic gain has been worked out.
+    EXPECT_EQ (makeVoicing (1).getDynamicBandDb(), SvfEqBand::noCachedGainDb);
 }
 
 TEST (InputVoicing, SettledResponseMatchesProductOfStages)
@@ -121,7 +119,7 @@ TEST (InputVoicing, SettledResponseMatchesProductOfStages)
             const double expected = expectedDb (design, f, -1.0);
             for (double g : gains)
                 EXPECT_NEAR (toDb (g), expected, 0.2) << "LINE " << line << " at " << f << " Hz";
-            EXPECT_NEAR (v.dynamicCachedDb, -1.0f, 0.2f) << "LINE " << line << " at " << f << " Hz";
+            EXPECT_NEAR (v.getDynamicBandDb(), -1.0f, 0.2f) << "LINE " << line << " at " << f << " Hz";
         }
     }
 }
@@ -154,24 +152,24 @@ TEST (InputVoicing, BurstAroundThreeKilohertzDeepensTheCut)
             {
                 for (int i = 0; i < 480; ++i)
                     b.setSample (0, i, static_cast<float> (quiet (n + i) + (withBurst ? burst (n + i) : 0.0)));
-                v.process (b, 1, 480);
+                process (v, b, 1, 480);
                 if (out != nullptr)
                     out->insert (out->end(), b.getReadPointer (0), b.getReadPointer (0) + 480);
                 n += 480;
             }
         };
         feed (static_cast<long> (32.0 * fs), false, nullptr);
-        EXPECT_NEAR (v.dynamicCachedDb, -1.0f, 0.1f);
+        EXPECT_NEAR (v.getDynamicBandDb(), -1.0f, 0.1f);
 
         // The burst: within milliseconds (10 ms attack, 5 ms ramps) towards -7 dB.
         std::vector<float> out;
         feed (480, true, &out);  // 10 ms
         feed (480, true, &out);  // 20 ms
-        EXPECT_LT (v.dynamicCachedDb, -6.9f) << line;
-        EXPECT_GE (v.dynamicCachedDb, -7.0f) << line;
+        EXPECT_LT (v.getDynamicBandDb(), -6.9f) << line;
+        EXPECT_GE (v.getDynamicBandDb(), -7.0f) << line;
         const long burstStart = n - 960;
         feed (static_cast<long> (0.2 * fs), true, &out);
-        EXPECT_NEAR (v.dynamicCachedDb, -7.0f, 0.01f) << line;
+        EXPECT_NEAR (v.getDynamicBandDb(), -7.0f, 0.01f) << line;
 
         // The measured 3 kHz gain during the burst matches the stages with a -7 dB dynamic band.
         const int window = static_cast<int> (0.15 * fs);
@@ -181,16 +179,30 @@ TEST (InputVoicing, BurstAroundThreeKilohertzDeepensTheCut)
 
         // When the burst ends the cut relaxes back to the static -1 dB.
         feed (static_cast<long> (2.0 * fs), false, nullptr);
-        EXPECT_NEAR (v.dynamicCachedDb, -1.0f, 0.1f) << line;
+        EXPECT_NEAR (v.getDynamicBandDb(), -1.0f, 0.1f) << line;
     }
 }
 
 TEST (InputVoicing, ResetClearsEverything)
 {
+    // What a copy of a voicing makes of the input: the voicing itself is left as it was.
+    const auto outputOf = [] (InputVoicing v, const juce::AudioBuffer<float>& input) {
+        juce::AudioBuffer<float> out (input);
+        process (v, out, out.getNumChannels(), out.getNumSamples());
+        return out;
+    };
+    const auto identical = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) {
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                if (! exactlyEqual (a.getSample (c, i), b.getSample (c, i)))
+                    return false;
+        return true;
+    };
+
     for (int line : { 1, 2 })
     {
         auto used = makeVoicing (line);
-        auto fresh = makeVoicing (line);
+        const auto fresh = makeVoicing (line);
 
         std::mt19937 rng (11);
         std::uniform_real_distribution<float> dist (-0.8f, 0.8f);
@@ -200,29 +212,20 @@ TEST (InputVoicing, ResetClearsEverything)
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 512; ++i)
                     noise.setSample (c, i, dist (rng));
-            used.process (noise, 2, 512);
+            process (used, noise, 2, 512);
         }
-        EXPECT_GT (used.detector.averageDb, -90.0);
-        used.reset();
-        EXPECT_EQ (used.detector.averageDb, -100.0);
-        EXPECT_EQ (used.detector.envelope, 0.0f);
-        for (const auto& band : used.bands)
-        {
-            EXPECT_EQ (band.s1, 0.0f);
-            EXPECT_EQ (band.s2, 0.0f);
-        }
+        // Loud noise has pulled the dynamic band down, and the filters ring with it.
+        EXPECT_LT (used.getDynamicBandDb(), -1.5f) << line;
 
-        // From here on it behaves exactly like a freshly prepared voicing.
-        juce::AudioBuffer<float> a (2, 4800), b (2, 4800);
+        juce::AudioBuffer<float> input (2, 4800);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 4800; ++i)
-                a.setSample (c, i, dist (rng));
-        b.makeCopyOf (a);
-        used.process (a, 2, 4800);
-        fresh.process (b, 2, 4800);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 4800; ++i)
-                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << line << " " << c << " " << i;
+                input.setSample (c, i, dist (rng));
+        EXPECT_FALSE (identical (outputOf (used, input), outputOf (fresh, input))) << line;
+
+        // After the reset it behaves exactly like a freshly prepared voicing.
+        used.reset();
+        EXPECT_TRUE (identical (outputOf (used, input), outputOf (fresh, input))) << line;
     }
 }
 
@@ -233,14 +236,12 @@ TEST (InputVoicing, NothingForEmptyCountsAndMonoUsesChannelZero)
     b.clear();
     b.setSample (0, 0, 1.0f);
     b.setSample (1, 0, 1.0f);
-    v.process (b, 0, 64);
-    v.process (b, 2, 0);
+    process (v, b, 0, 64);
+    process (v, b, 2, 0);
     EXPECT_EQ (b.getSample (0, 0), 1.0f);
 
     // Mono: only channel 0 is processed; channel 1 of the buffer is left alone.
-    v.process (b, 1, 64);
+    process (v, b, 1, 64);
     EXPECT_NE (b.getSample (0, 0), 1.0f);
     EXPECT_EQ (b.getSample (1, 0), 1.0f);
-    EXPECT_EQ (v.bands[3].s1, 0.0f); // channel-1 bands untouched
-    EXPECT_NE (v.bands[2].s1, 0.0f);
 }

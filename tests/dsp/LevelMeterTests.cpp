@@ -11,6 +11,12 @@ namespace
 {
 constexpr double fs = 48000.0;
 
+void prepare (LevelMeter& m, double rate = fs) { m.prepare ({ rate, 512, 2 }); }
+
+// The one-pole coefficients of the meter's time constants, worked out here: 50 ms rising, 150 ms
+// falling.
+double coefficientFor (double seconds, double rate = fs) { return 1.0 - std::exp (-1.0 / (rate * seconds)); }
+
 // Feeds `seconds` of a signal in blocks of 512 samples; gen(channel, sampleIndex) -> value.
 template <typename Gen>
 void feed (LevelMeter& m, int numChannels, int numSamples, Gen gen, long& clock)
@@ -23,7 +29,7 @@ void feed (LevelMeter& m, int numChannels, int numSamples, Gen gen, long& clock)
         for (int c = 0; c < numChannels; ++c)
             for (int i = 0; i < n; ++i)
                 b.setSample (c, i, gen (c, clock + i));
-        m.process (b);
+        m.process (ChannelPair::of (b));
         clock += n;
     }
 }
@@ -39,9 +45,9 @@ float sineAt (long n, double amplitude = 1.0)
 // up equals the average pull down: a·E[(A²sin²θ - m)+] = r·E[(m - A²sin²θ)+]. Because attack is
 // three times faster than release, m is above A²/2: a full-scale sine reads about -1.75 dB,
 // not the -3.01 dB of its true RMS.
-double settledSineDb (const LevelMeter& m, double amplitude)
+double settledSineDb (double amplitude)
 {
-    const double a = m.attackCoeff, r = m.releaseCoeff;
+    const double a = coefficientFor (0.05), r = coefficientFor (0.15);
     constexpr int points = 20000;
     double lo = 0.0, hi = amplitude * amplitude;
     for (int it = 0; it < 60; ++it)
@@ -65,14 +71,14 @@ void feedOne (LevelMeter& m, std::initializer_list<float> samples)
     int i = 0;
     for (float s : samples)
         b.setSample (0, i++, s);
-    m.process (b);
+    m.process (ChannelPair::of (b));
 }
 
 void feedSilence (LevelMeter& m, int numSamples)
 {
     juce::AudioBuffer<float> b (1, numSamples);
     b.clear();
-    m.process (b);
+    m.process (ChannelPair::of (b));
 }
 } // namespace
 
@@ -81,35 +87,40 @@ TEST (LevelMeter, BeforePrepare)
     LevelMeter m;
     EXPECT_EQ (m.getLevelDb(), -100.0f);
     EXPECT_FALSE (m.isClipping());
-    EXPECT_EQ (m.attackCoeff, 0.1f);
-    EXPECT_EQ (m.releaseCoeff, 0.03f);
-    EXPECT_EQ (m.clipHoldSamples, 0);
+    // Without a hold a clipping sample does not light the lamp.
+    feedOne (m, { 1.0f });
+    EXPECT_FALSE (m.isClipping());
 }
 
+// One sample of 1 after silence: the mean square rises by the attack coefficient; then in
+// silence it falls by the release coefficient per sample.
 TEST (LevelMeter, Prepare)
 {
-    LevelMeter m;
-    m.prepare (fs);
-    EXPECT_NEAR (m.attackCoeff, 1.0 - std::exp (-1.0 / (fs * 0.05)), 1.0e-7);
-    EXPECT_NEAR (m.releaseCoeff, 1.0 - std::exp (-1.0 / (fs * 0.15)), 1.0e-7);
-    EXPECT_EQ (m.clipHoldSamples, 72000);
-    m.prepare (44100.0);
-    EXPECT_EQ (m.clipHoldSamples, 66150);
-    EXPECT_EQ (m.getLevelDb(), -100.0f);
+    for (double rate : { fs, 44100.0 })
+    {
+        LevelMeter m;
+        prepare (m, rate);
+        EXPECT_EQ (m.getLevelDb(), -100.0f);
+        feedOne (m, { 1.0f });
+        const double attack = coefficientFor (0.05, rate);
+        EXPECT_NEAR (m.getLevelDb(), 10.0 * std::log10 (attack), 0.002) << rate; // single precision
+        feedSilence (m, 1);
+        EXPECT_NEAR (m.getLevelDb(), 10.0 * std::log10 (attack * (1.0 - coefficientFor (0.15, rate))), 0.002) << rate;
+    }
 }
 
 TEST (LevelMeter, FullScaleSineReading)
 {
     LevelMeter m;
-    m.prepare (fs);
+    prepare (m);
     long clock = 0;
     feed (m, 2, 48000, [] (int, long n) { return sineAt (n); }, clock);
-    EXPECT_NEAR (m.getLevelDb(), settledSineDb (m, 1.0), 0.05);
+    EXPECT_NEAR (m.getLevelDb(), settledSineDb (1.0), 0.05);
     EXPECT_NEAR (m.getLevelDb(), -1.75, 0.05);
 
     // A constant level (no ripple for the asymmetric ballistics to rectify) reads its true RMS.
     LevelMeter dc;
-    dc.prepare (fs);
+    prepare (dc);
     long clock2 = 0;
     feed (dc, 2, 96000, [] (int, long) { return -0.5f; }, clock2);
     EXPECT_NEAR (dc.getLevelDb(), -6.0206, 0.01);
@@ -118,71 +129,76 @@ TEST (LevelMeter, FullScaleSineReading)
 TEST (LevelMeter, OneSilentChannelReadsThreeDbLower)
 {
     LevelMeter both, one;
-    both.prepare (fs);
-    one.prepare (fs);
+    prepare (both);
+    prepare (one);
     long c1 = 0, c2 = 0;
     feed (both, 2, 48000, [] (int, long n) { return sineAt (n, 0.5); }, c1);
     feed (one, 2, 48000, [] (int c, long n) { return c == 0 ? sineAt (n, 0.5) : 0.0f; }, c2);
     EXPECT_NEAR (both.getLevelDb() - one.getLevelDb(), 3.0103, 0.01);
-    EXPECT_NEAR (both.getLevelDb(), settledSineDb (both, 0.5), 0.05);
+    EXPECT_NEAR (both.getLevelDb(), settledSineDb (0.5), 0.05);
 }
 
 TEST (LevelMeter, ClipHoldsForOnePointFiveSecondsOfSamples)
 {
-    for (float peak : { 1.0f, -1.0f })
+    struct Case
+    {
+        double rate;
+        float peak;
+        int holdSamples; // 1.5 s
+    } cases[] = { { fs, 1.0f, 72000 }, { fs, -1.0f, 72000 }, { 44100.0, 1.0f, 66150 } };
+    for (const auto& c : cases)
     {
         LevelMeter m;
-        m.prepare (fs);
-        feedOne (m, { peak });
+        prepare (m, c.rate);
+        feedOne (m, { c.peak });
         EXPECT_TRUE (m.isClipping());
-        EXPECT_EQ (m.clipHoldCounter, 72000);
-        feedSilence (m, 71999);
-        EXPECT_TRUE (m.isClipping());
+        feedSilence (m, c.holdSamples - 1);
+        EXPECT_TRUE (m.isClipping()) << c.rate;
         feedSilence (m, 1);
-        EXPECT_FALSE (m.isClipping());
+        EXPECT_FALSE (m.isClipping()) << c.rate;
     }
 
     // The hold is counted in processed samples only, from the clipping sample on.
     LevelMeter m;
-    m.prepare (fs);
+    prepare (m);
     feedOne (m, { 0.0f, 1.5f, 0.0f, 0.0f });
-    EXPECT_EQ (m.clipHoldCounter, 72000 - 2);
+    feedSilence (m, 72000 - 3);
+    EXPECT_TRUE (m.isClipping());
+    feedSilence (m, 1);
+    EXPECT_FALSE (m.isClipping());
 }
 
 TEST (LevelMeter, JustBelowFullScaleNeverClips)
 {
     LevelMeter m;
-    m.prepare (fs);
+    prepare (m);
     long clock = 0;
     feed (m, 2, 96000, [] (int, long n) { return n % 2 == 0 ? 0.999f : -0.999f; }, clock);
     EXPECT_FALSE (m.isClipping());
-    EXPECT_EQ (m.clipHoldCounter, 0);
     EXPECT_NEAR (m.getLevelDb(), 20.0 * std::log10 (0.999), 0.01);
 }
 
 TEST (LevelMeter, NanResetsToFloor)
 {
     LevelMeter m;
-    m.prepare (fs);
+    prepare (m);
     long clock = 0;
     feed (m, 1, 4800, [] (int, long n) { return sineAt (n); }, clock);
     EXPECT_GT (m.getLevelDb(), -10.0f);
     feedOne (m, { 0.5f, std::numeric_limits<float>::quiet_NaN(), 0.5f });
-    EXPECT_EQ (m.meanSquare, 0.0f);
     EXPECT_EQ (m.getLevelDb(), -100.0f);
     // Clean signal afterwards is measured again.
     feed (m, 1, 48000, [] (int, long n) { return sineAt (n); }, clock);
-    EXPECT_NEAR (m.getLevelDb(), settledSineDb (m, 1.0), 0.05);
+    EXPECT_NEAR (m.getLevelDb(), settledSineDb (1.0), 0.05);
 }
 
 TEST (LevelMeter, ReleaseTo150MsAndFloor)
 {
     LevelMeter m;
-    m.prepare (fs);
+    prepare (m);
     long clock = 0;
     feed (m, 1, 96000, [] (int, long n) { return sineAt (n); }, clock);
-    const double startMs = static_cast<double> (m.meanSquare);
-    const double startDb = 10.0 * std::log10 (startMs);
+    const double startDb = m.getLevelDb();
 
     // In silence the mean square decays as exp(-t / 0.15 s): 4.343 dB per 150 ms.
     long elapsed = 0;
@@ -202,12 +218,16 @@ TEST (LevelMeter, ReleaseTo150MsAndFloor)
 TEST (LevelMeter, EmptyBufferDoesNothing)
 {
     LevelMeter m;
-    m.prepare (fs);
+    prepare (m);
     feedOne (m, { 1.0f });
     const float level = m.getLevelDb();
     juce::AudioBuffer<float> empty (1, 0), none (0, 16);
-    m.process (empty);
-    m.process (none);
+    m.process (ChannelPair::of (empty));
+    m.process (ChannelPair::of (none));
     EXPECT_EQ (m.getLevelDb(), level);
-    EXPECT_EQ (m.clipHoldCounter, 72000);
+    // The hold has not moved either: it ends 72000 samples after the clip.
+    feedSilence (m, 71999);
+    EXPECT_TRUE (m.isClipping());
+    feedSilence (m, 1);
+    EXPECT_FALSE (m.isClipping());
 }

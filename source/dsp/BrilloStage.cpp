@@ -1,0 +1,42 @@
+#include "dsp/BrilloStage.h"
+
+#include "dsp/ExactlyEqual.h"
+
+namespace
+{
+constexpr float companionHz = 6600.0f;
+} // namespace
+
+void BrilloStage::prepare (const StageSpec& spec) noexcept
+{
+    shelf.prepare (spec.sampleRate);
+    for (auto& band : companions)
+        band.setupWithK (spec.sampleRate, companionHz, dampingQ092, SvfEqBand::Shape::bell);
+}
+
+void BrilloStage::clearFilters() noexcept
+{
+    shelf.clear();
+    for (auto& band : companions)
+        band.clearMemories();
+}
+
+void BrilloStage::snap (float dB) noexcept
+{
+    ToneControl::snap (dB);
+    shelf.setCoefficients (shelf.designFor (dB));
+}
+
+bool BrilloStage::start (float dB) noexcept
+{
+    const bool active = ToneControl::start (dB);
+    // The shelf's coefficients always hold the design for the previous chunk's value.
+    shelfTarget = exactlyEqual (dB, previous()) ? shelf.getCoefficients() : shelf.designFor (dB);
+    return active;
+}
+
+void BrilloStage::finish() noexcept
+{
+    shelf.setCoefficients (shelfTarget);
+    ToneControl::finish();
+}

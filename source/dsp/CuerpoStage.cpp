@@ -1,0 +1,18 @@
+#include "dsp/CuerpoStage.h"
+
+namespace
+{
+constexpr float bellHz = 120.0f;
+} // namespace
+
+void CuerpoStage::prepare (const StageSpec& spec) noexcept
+{
+    for (auto& band : bands)
+        band.setupWithK (spec.sampleRate, bellHz, dampingQ092, SvfEqBand::Shape::bell);
+}
+
+void CuerpoStage::clearFilters() noexcept
+{
+    for (auto& band : bands)
+        band.clearMemories();
+}

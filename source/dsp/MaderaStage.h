@@ -1,0 +1,136 @@
+#pragma once
+
+#include "dsp/BandDetector.h"
+#include "dsp/DspMath.h"
+#include "dsp/Float2.h"
+#include "dsp/StageSpec.h"
+#include "dsp/SvfEqBand.h"
+#include "dsp/SvfEqBandPair.h"
+#include "dsp/ToneControl.h"
+#include "dsp/TptBandPass.h"
+#include "dsp/TptBandPassPair.h"
+
+#include <array>
+#include <vector>
+
+/** MADERA (wood): a bell at 400 Hz, Q 0.92. A boost also cuts 150 Hz and 990 Hz (by 3.5 dB at
+    +12 dB), and is held back by a band detector while the 400 Hz band stands above its own
+    long-term level (by two thirds of the excess, never below 0 dB). A cut is a plain bell.
+    Does nothing until prepared.
+
+    It runs in three per-sample passes (see ToneStages): it listens to the 400 Hz band of the
+    signal inside the first pass, then turns what it heard into the bands' gains, then runs its
+    three bands.
+*/
+class MaderaStage : public ToneControl<MaderaStage>
+{
+public:
+    // A boost of 12 dB cuts the companions by 3.5 dB, in proportion.
+    static constexpr float companionDbPerBoostDb = -3.5f / 12.0f;
+
+    // Designs the bands and the detection band-pass, prepares the detector and sizes the gain
+    // buffers for maxBlockSize samples (allocates).
+    void prepare (const StageSpec& spec);
+
+    // Clears the filters and the detector (going idle leaves the detector where it stood).
+    void reset() noexcept;
+
+    // Starts a chunk at dB; returns whether the stage runs in it (never before it is prepared).
+    bool start (float dB) noexcept { return prepared && ToneControl::start (dB); }
+
+    // Ends the chunk; before it is prepared the stage keeps its value.
+    void finish() noexcept
+    {
+        if (prepared)
+            ToneControl::finish();
+    }
+
+    // The longest piece of a chunk a run handles at once (its gain buffers' length), at least 1.
+    int pieceLength() const noexcept { return std::max (1, static_cast<int> (boostGains.size())); }
+
+    // The stage for a run of samples, state held in registers; sample indices k are those of a
+    // piece, j those of the chunk.
+    struct Run
+    {
+        SvfEqBandPair boost, lowCompanion, midCompanion;
+        TptBandPassPair detect;
+        BandDetector detector;
+        Ramp ramp;
+        float* boostGains;     // what the detector heard, then the boost's gain, per sample of a piece
+        float* companionGains; // the companion cuts' gain, per sample of a piece
+        // The gains are recomputed only when their dB value changes from the previous sample's.
+        float cachedBoostDb = SvfEqBand::noCachedGainDb, boostGain = 1.0f;
+        float cachedCompanionDb = SvfEqBand::noCachedGainDb, companionGain = 1.0f;
+
+        // The detector's input at sample k: the 400 Hz band of the channels' mean (also while cutting).
+        template <bool stereo>
+        void listen (Float2 x, int k) noexcept
+        {
+            const Float2 band = detect.tick (x);
+            const float left = band.first();
+            const float right = stereo ? band.second() : left;
+            boostGains[k] = (left + right) * 0.5f;
+        }
+
+        // The detector, and the bands' gains for samples [begin, end) of the chunk (one piece).
+        void computeGains (int begin, int end) noexcept
+        {
+            for (int j = begin; j < end; ++j)
+            {
+                const auto k = static_cast<size_t> (j - begin);
+                const float maderaDb = ramp.at (j);
+                const float companionDb = maderaDb > 0.0f ? maderaDb * companionDbPerBoostDb : 0.0f;
+                const float heldBackDb = maderaDb > 0.0f ? detector.process (boostGains[k], maderaDb) : 0.0f;
+
+                const float boostDb = maderaDb + heldBackDb;
+                if (! exactlyEqual (boostDb, cachedBoostDb))
+                {
+                    cachedBoostDb = boostDb;
+                    boostGain = gainFromDbViaExp (boostDb);
+                }
+                if (! exactlyEqual (companionDb, cachedCompanionDb))
+                {
+                    cachedCompanionDb = companionDb;
+                    companionGain = gainFromDbViaExp (companionDb);
+                }
+                boostGains[k] = boostGain;
+                companionGains[k] = companionGain;
+            }
+        }
+
+        // Sample j through the three bands, with the gains of piece sample k.
+        Float2 tick (Float2 x, int k) noexcept
+        {
+            const float cut = companionGains[k];
+            const Float2 y = boost.tickBell (x, boostGains[k]);
+            return midCompanion.tickBell (lowCompanion.tickBell (y, cut), cut);
+        }
+    };
+
+    // Inline, like everything a run does: a run whose address reached code out of sight could not
+    // keep its state in registers.
+    Run run (int samples) noexcept
+    {
+        return { SvfEqBandPair (boostBands), SvfEqBandPair (lowCompanions), SvfEqBandPair (midCompanions),
+                 TptBandPassPair (detectFilters), detector, ramp (samples), boostGains.data(), companionGains.data() };
+    }
+
+    void store (const Run& finished, int channels) noexcept
+    {
+        finished.boost.storeTo (boostBands, channels);
+        finished.lowCompanion.storeTo (lowCompanions, channels);
+        finished.midCompanion.storeTo (midCompanions, channels);
+        finished.detect.storeTo (detectFilters, channels);
+        detector = finished.detector;
+    }
+
+private:
+    friend class ToneControl<MaderaStage>;
+    void clearFilters() noexcept;
+
+    std::array<SvfEqBand, 2> boostBands, lowCompanions, midCompanions;
+    std::array<TptBandPass, 2> detectFilters;
+    BandDetector detector;
+    std::vector<float> boostGains, companionGains; // maxBlockSize each
+    bool prepared = false;
+};
