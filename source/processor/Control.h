@@ -53,8 +53,8 @@ struct Control
     {
         int x = 0, y = 0, width = 0, height = 0;
 
-        constexpr int centreX() const noexcept { return x + width / 2; }
-        constexpr int centreY() const noexcept { return y + height / 2; }
+        constexpr float centreX() const noexcept { return (float) x + (float) width * 0.5f; }
+        constexpr float centreY() const noexcept { return (float) y + (float) height * 0.5f; }
     };
 
     struct Choice

@@ -127,6 +127,15 @@ constexpr bool idsAreUnique()
     return true;
 }
 
+constexpr bool settingsAreDistinct()
+{
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t j = i + 1; j < count; ++j)
+            if (table[i].setting == table[j].setting)
+                return false;
+    return true;
+}
+
 constexpr bool tabOrderRunsFromOneToCount()
 {
     for (std::size_t order = 1; order <= count; ++order)
@@ -182,6 +191,7 @@ constexpr bool everyRowIsComplete()
 }
 
 static_assert (idsAreUnique(), "two controls share a parameter ID");
+static_assert (settingsAreDistinct(), "two controls fill the same ChainSettings field");
 static_assert (tabOrderRunsFromOneToCount(), "tab orders must be 1, 2, ... up to the number of controls, once each");
 static_assert (choicesFitTheirControls(), "selectors take 3 choices, levers 2 or 3, other controls none; each choice has a legend");
 static_assert (defaultsLieInTheirRanges(), "a range is empty, a step is not positive, or a default lies outside its range");
