@@ -201,12 +201,6 @@ struct Control
 private:
     static constexpr Control make (const char* id, const char* name, Kind kind, float ChainSettings::*setting, Stage stage)
     {
-        Control c;
-        c.id = id;
-        c.name = name;
-        c.kind = kind;
-        c.setting = setting;
-        c.stage = stage;
-        return c;
+        return { id, name, kind, setting, stage }; // the first five members; the rest keep their defaults
     }
 };

@@ -63,11 +63,8 @@ class ControlsJsonTests(unittest.TestCase):
         for args in ([], ["--xml"], ["--json", "--json"]):
             with self.subTest(args=args):
                 r = subprocess.run([TOOL] + args, capture_output=True, text=True, timeout=60)
-                self.assertEqual(r.returncode, 2, r.stdout + r.stderr)
-                self.assertEqual(r.stdout, "")
-                lines = r.stderr.strip().splitlines()
-                self.assertEqual(len(lines), 1, r.stderr)
-                self.assertTrue(lines[0].startswith("veranto-controls: error:"), lines[0])
+                self.assertEqual((r.returncode, r.stdout), (2, ""))
+                self.assertRegex(r.stderr, r"\Averanto-controls: error: [^\n]+\n\Z")
 
 
 if __name__ == "__main__":

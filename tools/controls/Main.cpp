@@ -6,6 +6,7 @@
 #include "processor/Controls.h"
 
 #include <charconv>
+#include <iterator>
 #include <cstdio>
 #include <string>
 
@@ -57,42 +58,13 @@ std::string rectangle (juce::Rectangle<int> r)
 
 std::string point (juce::Point<float> p) { return "[" + number (p.x) + ", " + number (p.y) + "]"; }
 
-const char* kindName (Control::Kind kind)
-{
-    switch (kind)
-    {
-        case Control::Kind::knob:       return "knob";
-        case Control::Kind::selector:   return "selector";
-        case Control::Kind::lever:      return "lever";
-        case Control::Kind::footswitch: return "footswitch";
-    }
-    return "";
-}
-
-const char* stageName (Control::Stage stage)
-{
-    switch (stage)
-    {
-        case Control::Stage::level:      return "level";
-        case Control::Stage::voicing:    return "voicing";
-        case Control::Stage::filter:     return "filter";
-        case Control::Stage::compressor: return "compressor";
-        case Control::Stage::tone:       return "tone";
-        case Control::Stage::bypass:     return "bypass";
-    }
-    return "";
-}
-
-const char* symbolName (Control::Symbol symbol)
-{
-    switch (symbol)
-    {
-        case Control::Symbol::none:          return "none";
-        case Control::Symbol::highPassCurve: return "high-pass";
-        case Control::Symbol::lowPassCurve:  return "low-pass";
-    }
-    return "";
-}
+// The enumerations' names, in their order of declaration.
+constexpr const char* kindNames[] = { "knob", "selector", "lever", "footswitch" };
+constexpr const char* stageNames[] = { "level", "voicing", "filter", "compressor", "tone", "bypass" };
+constexpr const char* symbolNames[] = { "none", "high-pass", "low-pass" };
+static_assert (std::size (kindNames) == (size_t) Control::Kind::footswitch + 1
+               && std::size (stageNames) == (size_t) Control::Stage::bypass + 1
+               && std::size (symbolNames) == (size_t) Control::Symbol::lowPassCurve + 1);
 
 std::string describe (const Control& c)
 {
@@ -106,11 +78,11 @@ std::string describe (const Control& c)
     const auto place = PanelGeometry::placeOf (c);
 
     std::string json = "    {\"id\": " + quoted (c.id) + ", \"name\": " + quoted (c.name);
-    json += ", \"kind\": " + quoted (kindName (c.kind)) + ", \"stage\": " + quoted (stageName (c.stage));
+    json += ", \"kind\": " + quoted (kindNames[(size_t) c.kind]) + ", \"stage\": " + quoted (stageNames[(size_t) c.stage]);
     json += ",\n     \"minimum\": " + number (c.minimum) + ", \"maximum\": " + number (c.maximum) + ", \"step\": "
           + number (c.step) + ", \"default\": " + number (c.defaultValue) + ", \"unit\": " + quoted (c.unit);
     json += ",\n     \"choices\": [" + choices + "]";
-    json += ",\n     \"legend\": " + quoted (c.legend) + ", \"symbol\": " + quoted (symbolName (c.symbol));
+    json += ",\n     \"legend\": " + quoted (c.legend) + ", \"symbol\": " + quoted (symbolNames[(size_t) c.symbol]);
     if (c.kind == Control::Kind::knob)
         json += ", \"scale\": [" + number (c.scaleLow) + ", " + number (c.scaleHigh) + "], \"cap\": " + quoted (cap)
               + ", \"matte\": " + (c.matte ? "true" : "false") + ", \"mirrorDrag\": " + quoted (c.mirrorDrag);

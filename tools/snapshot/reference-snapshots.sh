@@ -44,16 +44,4 @@ shoot update-800 --width 800 --update --set IN_GAIN=-6
 shoot update-back-480 --width 480 --update --back
 
 [[ -n "$against" ]] || { ls "$out"; exit 0; }
-status=0
-for f in "$out"/*.png; do
-    name="$(basename "$f")"
-    if cmp -s "$f" "$against/$name"; then
-        echo "identical  $name"
-    else
-        echo "DIFFERENT  $name"; status=1
-    fi
-done
-for f in "$against"/*.png; do
-    [[ -e "$out/$(basename "$f")" ]] || { echo "MISSING    $(basename "$f")"; status=1; }
-done
-exit $status
+exec "$root/tools/common/compare-sets.sh" "$out" "$against" png
