@@ -4,17 +4,17 @@
 
 namespace
 {
-// Colour::brighter (0.6f) spelt out: 255 - (255 - c) * 0.625, truncated; alpha kept.
+// Colour::brighter (0.6f) spelt out: 255 - (255 - c) / 1.6, truncated; alpha kept.
 juce::Colour brightened (juce::Colour colour) noexcept
 {
     auto channel = [] (juce::uint8 value) { return (juce::uint8) (int) (255.0f - (float) (255 - value) * 0.625f); };
     return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()), colour.getAlpha());
 }
 
-// Colour::darker (0.35f) spelt out: c * 0.7407407, truncated; alpha kept.
+// Colour::darker (0.35f) spelt out: c / 1.35, truncated; alpha kept.
 juce::Colour darkened (juce::Colour colour) noexcept
 {
-    auto channel = [] (juce::uint8 value) { return (juce::uint8) (int) ((float) value * 0.7407407f); };
+    auto channel = [] (juce::uint8 value) { return (juce::uint8) (int) ((float) value * (1.0f / 1.35f)); };
     return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()), colour.getAlpha());
 }
 

@@ -13,7 +13,7 @@ juce::Point<float> pointAt (juce::Point<float> centre, float angle, float distan
 }
 
 // How much of the distance to white a colour channel keeps on the lit side.
-constexpr float shadingFactor = 0.64516133f;
+constexpr float shadingFactor = 1.0f / 1.55f;
 
 juce::uint8 lightChannel (juce::uint8 value) noexcept
 {

@@ -18,7 +18,7 @@ public:
     // Angles in radians clockwise from 12 o'clock: where the panel's light comes from, and the
     // side facing away from it. The levers are lit the same way.
     static constexpr float lightDirection = -0.78f;
-    static constexpr float oppositeDirection = 2.3615928f;
+    static constexpr float oppositeDirection = lightDirection + juce::MathConstants<float>::pi;
 
     static constexpr float knobRadius = 54.0f;
 

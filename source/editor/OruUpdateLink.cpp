@@ -7,7 +7,8 @@ OruUpdateLink::OruUpdateLink()
     setInterceptsMouseClicks (false, false);
     setWantsKeyboardFocus (true);
     setTitle ("Download the update");
-    setDescription ("A newer version of ORU Veranto is available: opens its download page in the browser.");
+    setDescription (juce::String ("A newer version of ") + JucePlugin_Name
+                    + " is available: opens its download page in the browser.");
 }
 
 void OruUpdateLink::press()

@@ -1,38 +1,25 @@
 #pragma once
 
+#include "processor/Control.h"
+
 #include <juce_graphics/juce_graphics.h>
 
-#include <array>
-#include <cstddef>
-
-// Where everything sits on the panel, in the canvas's 1200 x 900 design space (the pictures are
-// drawn to that size, so these places are tied to the artwork). The canvas lays itself out from
-// this table and the tests read it, so a control moved here moves everywhere.
+// Where things sit on the panel, in the canvas's 1200 x 900 design space (the pictures are drawn
+// to that size, so these places are tied to the artwork). The controls' places are in the control
+// table (Controls.h); here are the lamps, meters and printed areas around them. The canvas lays
+// itself out from these, and veranto-controls exports them with the table for the artwork.
 namespace PanelGeometry
 {
 constexpr int designWidth = 1200;
 constexpr int designHeight = 900;
 
-//==============================================================================
-// Knobs: square, centred on their printed scales, in the canvas's knob order IN_GAIN, OUT_GAIN,
-// CUERPO, MADERA, FOCO, BRILLO, COMPRESOR.
-constexpr int knobSize = 140;
-constexpr std::array<juce::Point<int>, 7> knobCentres { {
-    { 199, 389 }, { 997, 389 }, { 334, 588 }, { 510, 588 }, { 686, 588 }, { 863, 588 }, { 687, 389 },
-} };
-
-inline juce::Rectangle<int> knobBounds (std::size_t knob)
+inline juce::Rectangle<int> placeOf (const Control& control)
 {
-    return juce::Rectangle<int> (knobSize, knobSize).withCentre (knobCentres[knob]);
+    return { control.place.x, control.place.y, control.place.width, control.place.height };
 }
 
 //==============================================================================
-// Switches, lamps and meters.
-inline const juce::Rectangle<int> inputSourceSelector { 366, 318, 150, 183 };
-inline const juce::Rectangle<int> hpfLever { 99, 524, 46, 127 };
-inline const juce::Rectangle<int> compRoutingLever { 641, 263, 92, 46 };
-inline const juce::Rectangle<int> lpfLever { 1055, 524, 46, 127 };
-inline const juce::Rectangle<int> footswitch { 169, 741, 89, 89 };
+// Lamps and meters.
 inline const juce::Rectangle<int> bypassLed { 178, 685, 70, 70 };
 inline const juce::Rectangle<int> inputMeter { 67, 242, 270, 80 };
 inline const juce::Rectangle<int> outputMeter { 869, 242, 270, 80 };

@@ -39,7 +39,7 @@ void VerantoAudioProcessorEditor::showMainPanel()
         return;
 
     canvas = std::make_unique<OruCanvas> (
-        processorRef,
+        processorRef.apvts, processorRef,
         [this] { return versionChecker != nullptr && versionChecker->isNewVersionAvailable(); },
         [this] { return versionChecker != nullptr ? versionChecker->getDownloadUrl() : juce::String(); });
     addAndMakeVisible (*canvas);
@@ -87,13 +87,8 @@ void VerantoAudioProcessorEditor::resized()
                                                                            ((float) getHeight() - designHeight * scale) * 0.5f));
 
     // Drags are measured in design units, so the distance grows as the panel shrinks.
-    const float distance = juce::jlimit (minDragDistance, maxDragDistance,
-                                         dragDistanceConstant / juce::jmax (scale, minDragScale));
-
-    for (auto* knob : canvas->getKnobs())
-        knob->setMouseDragSensitivity (juce::roundToInt (distance));
-
-    canvas->getInGainKnob().dragPixels = juce::jmax (distance, 1.0f);
+    canvas->setKnobDragDistance (
+        juce::jlimit (minDragDistance, maxDragDistance, sweepPixels / juce::jmax (scale, minDragScale)));
 
     if (sizeInitialised)
         processorRef.editorWidth.store (getWidth(), std::memory_order_relaxed);

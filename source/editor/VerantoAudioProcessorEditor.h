@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/OruCanvas.h"
+#include "editor/PanelGeometry.h"
+#include "processor/EditorWidth.h"
 #include "update/VelmorandVersionChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,14 +34,17 @@ public:
     OruCanvas* getCanvas() noexcept { return canvas.get(); }
     VelmorandVersionChecker* getVersionChecker() noexcept { return versionChecker.get(); }
 
-    static constexpr int minWidth = 480;
-    static constexpr int minHeight = 360;
-    static constexpr int maxWidth = 1600;
-    static constexpr int maxHeight = 1200;
+    // The window at the panel's proportion, between the widths a saved state may hold.
+    static constexpr int minWidth = EditorWidth::minimum;
+    static constexpr int maxWidth = EditorWidth::maximum;
+    static constexpr int minHeight = minWidth * PanelGeometry::designHeight / PanelGeometry::designWidth;
+    static constexpr int maxHeight = maxWidth * PanelGeometry::designHeight / PanelGeometry::designWidth;
     static constexpr int tooltipDelayMs = 200;
 
-    // A full knob sweep takes about this many screen pixels at every window size.
-    static constexpr float dragDistanceConstant = 135.41667f;
+    // A full knob sweep takes the same screen distance at every window size: 250 design units
+    // at the default width, about 135 pixels.
+    static constexpr float sweepAtDefaultWidth = 250.0f; // design units
+    static constexpr float sweepPixels = sweepAtDefaultWidth * EditorWidth::byDefault / PanelGeometry::designWidth;
     static constexpr float minDragScale = 0.05f;
     static constexpr float minDragDistance = 120.0f; // design units
     static constexpr float maxDragDistance = 700.0f;

@@ -1,47 +1,47 @@
 #include "processor/ParameterLayout.h"
 
-#include "processor/ParameterIds.h"
+#include "processor/Controls.h"
 
 namespace
 {
-juce::ParameterID pid (const char* id) { return { id, ParamIds::versionHint }; }
+// The version that introduced the parameters, as hosts that support it store it; never lowered.
+constexpr int parameterVersionHint = 1;
 
-std::unique_ptr<juce::AudioParameterFloat> makeDbParameter (const char* id, const char* name, float limitDb)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const Control& control)
 {
+    const juce::ParameterID id { control.id, parameterVersionHint };
+
+    switch (control.kind)
+    {
+        case Control::Kind::footswitch:
+            return std::make_unique<juce::AudioParameterBool> (id, control.name, control.defaultValue > 0.5f);
+
+        case Control::Kind::selector:
+        case Control::Kind::lever:
+        {
+            juce::StringArray labels;
+            for (std::size_t k = 0; k < control.numChoices; ++k)
+                labels.add (control.choices[k].label);
+            return std::make_unique<juce::AudioParameterChoice> (id, control.name, labels, (int) control.defaultValue);
+        }
+
+        case Control::Kind::knob:
+            break;
+    }
+
+    const auto attributes = *control.unit != '\0' ? juce::AudioParameterFloatAttributes().withLabel (control.unit)
+                                                   : juce::AudioParameterFloatAttributes();
     return std::make_unique<juce::AudioParameterFloat> (
-        pid (id), name, juce::NormalisableRange<float> (-limitDb, limitDb, 0.1f, 1.0f), 0.0f,
-        juce::AudioParameterFloatAttributes().withLabel ("dB"));
+        id, control.name, juce::NormalisableRange<float> (control.minimum, control.maximum, control.step, 1.0f),
+        control.defaultValue, attributes);
 }
 } // namespace
 
 std::vector<std::unique_ptr<juce::RangedAudioParameter>> ParameterLayout::createParameters()
 {
-    constexpr float gainRangeDb = 24.0f;
-    constexpr float toneRangeDb = 12.0f;
-    constexpr float brilloRangeDb = 15.0f;
-
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> params;
-
-    params.push_back (std::make_unique<juce::AudioParameterBool> (pid (ParamIds::bypass), "Bypass", false));
-    params.push_back (makeDbParameter (ParamIds::inGain, "In Gain", gainRangeDb));
-    params.push_back (makeDbParameter (ParamIds::outGain, "Out Gain", gainRangeDb));
-    params.push_back (std::make_unique<juce::AudioParameterChoice> (
-        pid (ParamIds::inputSource), "Input Source", juce::StringArray { "MIC", "LINE 1", "LINE 2" }, 0));
-    params.push_back (std::make_unique<juce::AudioParameterChoice> (
-        pid (ParamIds::hpfState), "HPF",
-        juce::StringArray { "125 Hz (6 dB/oct)", "80 Hz (18 dB/oct)", "50 Hz (18 dB/oct)" }, 2));
-    params.push_back (std::make_unique<juce::AudioParameterChoice> (
-        pid (ParamIds::lpfState), "LPF",
-        juce::StringArray { "8 kHz (12 dB/oct)", "12 kHz (18 dB/oct)", "16 kHz (18 dB/oct)" }, 2));
-    params.push_back (makeDbParameter (ParamIds::cuerpo, "Cuerpo", toneRangeDb));
-    params.push_back (makeDbParameter (ParamIds::madera, "Madera", toneRangeDb));
-    params.push_back (makeDbParameter (ParamIds::foco, "Foco", toneRangeDb));
-    params.push_back (makeDbParameter (ParamIds::brillo, "Brillo", brilloRangeDb));
-    params.push_back (std::make_unique<juce::AudioParameterFloat> (
-        pid (ParamIds::compresor), "Compresor", juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f, 1.0f), 0.0f));
-    params.push_back (std::make_unique<juce::AudioParameterChoice> (
-        pid (ParamIds::compRouting), "Comp Routing", juce::StringArray { "Pre", "Post" }, 1));
-
+    for (const auto& control : Controls::table)
+        params.push_back (makeParameter (control));
     return params;
 }
 

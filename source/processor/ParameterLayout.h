@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-/** The plug-in's twelve parameters in host order: IDs, names, ranges, choices and defaults.
+/** The plug-in's parameters in host order, made from the control table (Controls.h).
 
-    Depends on nothing but the framework, so that host-side tools can read the same table that
-    the processor builds its parameter tree from.
+    Depends on nothing but the framework and the table, so that host-side tools make the same
+    parameters that the processor builds its parameter tree from.
 */
 class ParameterLayout
 {

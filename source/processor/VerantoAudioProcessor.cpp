@@ -1,31 +1,13 @@
 #include "processor/VerantoAudioProcessor.h"
 
-#include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 #include "processor/StateBlockCheck.h"
-
-#include "editor/VerantoAudioProcessorEditor.h"
 
 #include <cmath>
 #include <vector>
 
 namespace
 {
-// Each parameter, in host order, with the field of the chain's settings it fills.
-struct Binding
-{
-    const char* id;
-    float ChainSettings::*field;
-};
-constexpr Binding bindings[] = {
-    { ParamIds::bypass, &ChainSettings::bypass },       { ParamIds::inGain, &ChainSettings::inGainDb },
-    { ParamIds::outGain, &ChainSettings::outGainDb },   { ParamIds::inputSource, &ChainSettings::inputSource },
-    { ParamIds::hpfState, &ChainSettings::hpfState },   { ParamIds::lpfState, &ChainSettings::lpfState },
-    { ParamIds::cuerpo, &ChainSettings::cuerpoDb },     { ParamIds::madera, &ChainSettings::maderaDb },
-    { ParamIds::foco, &ChainSettings::focoDb },         { ParamIds::brillo, &ChainSettings::brilloDb },
-    { ParamIds::compresor, &ChainSettings::compresor }, { ParamIds::compRouting, &ChainSettings::compRouting },
-};
-
 const juce::Identifier stateType { "PARAMETERS" };
 const juce::Identifier editorWidthProperty { "editorWidth" };
 const juce::Identifier paramElement { "PARAM" };
@@ -39,14 +21,13 @@ VerantoAudioProcessor::VerantoAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, stateType, ParameterLayout::create())
 {
-    static_assert (std::size (bindings) == std::tuple_size_v<decltype (rawValues)>);
     for (size_t i = 0; i < rawValues.size(); ++i)
-        rawValues[i] = apvts.getRawParameterValue (bindings[i].id);
+        rawValues[i] = apvts.getRawParameterValue (Controls::table[i].id);
 }
 
 VerantoAudioProcessor::~VerantoAudioProcessor() = default;
 
-const juce::String VerantoAudioProcessor::getName() const { return "ORU Veranto"; }
+const juce::String VerantoAudioProcessor::getName() const { return JucePlugin_Name; }
 double VerantoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool VerantoAudioProcessor::acceptsMidi() const { return false; }
 bool VerantoAudioProcessor::producesMidi() const { return false; }
@@ -58,10 +39,7 @@ void VerantoAudioProcessor::setCurrentProgram (int) {}
 const juce::String VerantoAudioProcessor::getProgramName (int) { return "Default"; }
 void VerantoAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-juce::AudioProcessorEditor* VerantoAudioProcessor::createEditor()
-{
-    return new VerantoAudioProcessorEditor (*this);
-}
+// createEditor is defined with the editor (source/editor/CreateEditor.cpp): the processor knows no editor.
 
 bool VerantoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -81,7 +59,7 @@ ChainSettings VerantoAudioProcessor::readSettings (bool hostBypassed) const noex
     for (size_t i = 0; i < rawValues.size(); ++i)
     {
         const float value = rawValues[i]->load (std::memory_order_relaxed);
-        settings.*(bindings[i].field) = std::isfinite (value) ? value : 0.0f;
+        settings.*(Controls::table[i].setting) = std::isfinite (value) ? value : 0.0f;
     }
     settings.hostBypassed = hostBypassed;
     return settings;
@@ -174,7 +152,7 @@ void VerantoAudioProcessor::setStateInformation (const void* data, int sizeInByt
         // Read through double: an integer parse of an absurdly long number would overflow.
         const double width = tree.getProperty (editorWidthProperty);
         if (std::isfinite (width))
-            editorWidth.store (static_cast<int> (juce::jlimit<double> (minEditorWidth, maxEditorWidth, width)),
+            editorWidth.store (static_cast<int> (juce::jlimit<double> (EditorWidth::minimum, EditorWidth::maximum, width)),
                                std::memory_order_relaxed);
     }
 

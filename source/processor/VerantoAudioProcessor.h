@@ -2,17 +2,22 @@
 
 #include "dsp/ChainSettings.h"
 #include "dsp/SignalChain.h"
+#include "processor/Controls.h"
+#include "processor/EditorWidth.h"
+#include "processor/MeterSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 
-/** The plug-in as the host drives it: the twelve parameters, their snapshot for each chunk of
-    audio handed to the signal chain, the splitting of host blocks into chunks the chain was
-    prepared for, latency reporting, the saved state, and the values the editor shows.
+/** The plug-in as the host drives it: the parameters of the control table (Controls.h), their
+    snapshot for each chunk of audio handed to the signal chain, the splitting of host blocks
+    into chunks the chain was prepared for, latency reporting, the saved state, and the readings
+    the editor's meters show.
 */
-class VerantoAudioProcessor : public juce::AudioProcessor
+class VerantoAudioProcessor : public juce::AudioProcessor,
+                              public MeterSource
 {
 public:
     VerantoAudioProcessor();
@@ -42,14 +47,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    static constexpr int defaultEditorWidth = 650;
-    static constexpr int minEditorWidth = 480;
-    static constexpr int maxEditorWidth = 1600;
-
     juce::AudioProcessorValueTreeState apvts;
 
     // Written by the editor (message thread) and by state restoring (host thread).
-    std::atomic<int> editorWidth { defaultEditorWidth };
+    std::atomic<int> editorWidth { EditorWidth::byDefault };
 
     int getMaxBlockSize() const noexcept { return chain.getMaxBlockSize(); }
     double getCurrentSampleRate() const noexcept { return chain.getSampleRate(); }
@@ -57,7 +58,9 @@ public:
     // Published for the editor by the audio thread once per chunk, read without a lock.
     const LevelMeter& getInputMeter() const noexcept { return chain.getInputMeter(); }
     const LevelMeter& getOutputMeter() const noexcept { return chain.getOutputMeter(); }
-    float getGainReductionDb() const noexcept { return chain.getGainReductionDb(); }
+    Level getInputLevel() const noexcept override { return { getInputMeter().getLevelDb(), getInputMeter().isClipping() }; }
+    Level getOutputLevel() const noexcept override { return { getOutputMeter().getLevelDb(), getOutputMeter().isClipping() }; }
+    float getGainReductionDb() const noexcept override { return chain.getGainReductionDb(); }
 
 private:
     ChainSettings readSettings (bool hostBypassed) const noexcept;
@@ -65,7 +68,7 @@ private:
     juce::ValueTree normalisedState (const juce::ValueTree& restored) const;
 
     // The parameters' atomic raw values, in host order; the audio thread reads them only here.
-    std::array<std::atomic<float>*, 12> rawValues {};
+    std::array<std::atomic<float>*, Controls::count> rawValues {};
 
     SignalChain chain;
 

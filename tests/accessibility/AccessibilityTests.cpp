@@ -4,8 +4,8 @@
 // and the focus ring. The framework hands out accessibility handlers and keyboard focus only to
 // components in a window: the canvas is put on a (virtual) display, so these tests run under
 // tools/xvfb-run-with-wm.sh.
+#include "common/ParameterIds.h"
 #include "editor/CanvasTestSupport.h"
-#include "processor/ParameterIds.h"
 #include "update/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -45,14 +45,7 @@ juce::RangedAudioParameter& parameter (CanvasFixture& f, const char* id) { retur
 
 float valueOf (CanvasFixture& f, const char* id) { return f.processor.apvts.getRawParameterValue (id)->load(); }
 
-juce::Component& control (CanvasFixture& f, const char* id)
-{
-    const auto controls = f.canvas->getControlsInFocusOrder();
-    for (size_t i = 0; i < std::size (controlCases); ++i)
-        if (juce::String (controlCases[i].parameterID) == id)
-            return *controls[i];
-    throw std::runtime_error ("no control for " + std::string (id));
-}
+juce::Component& control (CanvasFixture& f, const char* id) { return f.control (id); }
 
 juce::AccessibilityHandler& handler (juce::Component& c)
 {
@@ -94,7 +87,7 @@ TEST (Accessibility, EveryControlHasTitleDescriptionRoleAndValueWithUnit)
 {
     REQUIRE_DISPLAY();
     OnScreen f;
-    const auto controls = f.canvas->getControlsInFocusOrder();
+    const auto controls = f.controlsInFocusOrder();
     ASSERT_EQ (controls.size(), std::size (controlCases));
 
     for (size_t i = 0; i < controls.size(); ++i)
@@ -214,7 +207,7 @@ TEST (Accessibility, KeysChangeTheFocusedControlByStepsWithOneGestureEach)
 
     // Keys the panel does not use go to the host.
     OnScreen f;
-    for (auto* c : f.canvas->getControlsInFocusOrder())
+    for (auto* c : f.controlsInFocusOrder())
         EXPECT_FALSE (c->keyPressed (key ('a')));
 }
 
@@ -222,7 +215,7 @@ TEST (Accessibility, FocusMovesThroughTheControlsInPanelOrder)
 {
     REQUIRE_DISPLAY();
     OnScreen f;
-    auto expected = f.canvas->getControlsInFocusOrder();
+    auto expected = f.controlsInFocusOrder();
     const auto traversal = [&] { return juce::KeyboardFocusTraverser().getAllComponents (f.canvas.get()); };
     EXPECT_EQ (traversal(), expected);
     EXPECT_EQ (juce::KeyboardFocusTraverser().getDefaultComponent (f.canvas.get()), expected.front());
@@ -231,14 +224,14 @@ TEST (Accessibility, FocusMovesThroughTheControlsInPanelOrder)
     f.updateOffered = true;
     f.updateUrl = "https://velmorand.com/descargas/oru";
     f.tick();
-    expected.push_back (&f.canvas->getUpdateLink());
+    expected.push_back (&Probe::updateLink (*f.canvas));
     EXPECT_EQ (traversal(), expected);
-    auto& link = handler (f.canvas->getUpdateLink());
+    auto& link = handler (Probe::updateLink (*f.canvas));
     EXPECT_EQ (link.getRole(), juce::AccessibilityRole::button);
     EXPECT_EQ (link.getTitle(), "Download the update");
     link.getActions().invoke (juce::AccessibilityActionType::press);
     veranto::test::pumpMessages (10);
-    EXPECT_TRUE (f.canvas->getUpdateLink().keyPressed (key (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (Probe::updateLink (*f.canvas).keyPressed (key (juce::KeyPress::returnKey)));
     EXPECT_EQ (f.opened, (std::vector<juce::String> (2, f.updateUrl)));
 }
 
@@ -248,7 +241,7 @@ TEST (Accessibility, MetersAreReadOnlyReadingsAndTheLampIsIgnored)
     OnScreen f;
     struct Reading
     {
-        OruCanvas::MeterValues meters;
+        MeterValues meters;
         const char* input;
         const char* output;
         const char* reduction;
@@ -300,9 +293,9 @@ TEST (Accessibility, FocusRingIsDrawnOnlyAroundTheFocusedControl)
     const auto atRest = render (*f.canvas);
     auto& lever = control (f, ParamIds::hpfState);
 
-    f.canvas->showFocusRingAround (&lever);
+    Probe::focusRing (*f.canvas).showAround (&lever);
     const auto withRing = render (*f.canvas);
-    const auto ringArea = OruCanvas::focusRingArea (lever);
+    const auto ringArea = OruFocusRing::areaAround (lever);
 
     int changedInside = 0, changedOutside = 0;
     for (int y = 0; y < atRest.getHeight(); y += 2)
@@ -316,7 +309,7 @@ TEST (Accessibility, FocusRingIsDrawnOnlyAroundTheFocusedControl)
     const auto edge = lever.getBounds().expanded (6).getCentreX();
     EXPECT_TRUE (near (withRing.getPixelAt (edge, lever.getBounds().expanded (6).getY()), juce::Colour (0xffffb347), 40));
 
-    f.canvas->showFocusRingAround (nullptr);
+    Probe::focusRing (*f.canvas).showAround (nullptr);
     EXPECT_EQ (render (*f.canvas).getPixelAt (edge, lever.getBounds().expanded (6).getY()),
                atRest.getPixelAt (edge, lever.getBounds().expanded (6).getY()));
 }
@@ -328,16 +321,16 @@ TEST (Accessibility, TabWalksThePanelAndTheRingFollowsTheKeyboard)
 {
     REQUIRE_DISPLAY();
     OnScreen f;
-    const auto controls = f.canvas->getControlsInFocusOrder();
+    const auto controls = f.controlsInFocusOrder();
     controls.front()->grabKeyboardFocus();
     ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), controls.front());
-    EXPECT_EQ (f.canvas->getFocusRingTarget(), nullptr) << "no ring before a key is used";
+    EXPECT_EQ (Probe::focusRing (*f.canvas).getTarget(), nullptr) << "no ring before a key is used";
 
     for (size_t i = 1; i < controls.size(); ++i)
     {
         f.press (key (juce::KeyPress::tabKey));
         EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), controls[i]) << "after " << i << " tabs";
-        EXPECT_EQ (f.canvas->getFocusRingTarget(), controls[i]);
+        EXPECT_EQ (Probe::focusRing (*f.canvas).getTarget(), controls[i]);
     }
     f.press (key (juce::KeyPress::tabKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)));
     f.press (key (juce::KeyPress::tabKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)));
@@ -355,7 +348,7 @@ TEST (Accessibility, TabWalksThePanelAndTheRingFollowsTheKeyboard)
                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, now);
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys(), 1.0f, 0.0f, now + 10);
     veranto::test::pumpMessages (10);
-    EXPECT_EQ (f.canvas->getFocusRingTarget(), nullptr);
+    EXPECT_EQ (Probe::focusRing (*f.canvas).getTarget(), nullptr);
     f.press (key (juce::KeyPress::downKey));
-    EXPECT_NE (f.canvas->getFocusRingTarget(), nullptr);
+    EXPECT_NE (Probe::focusRing (*f.canvas).getTarget(), nullptr);
 }

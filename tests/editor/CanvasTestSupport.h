@@ -4,22 +4,47 @@
 // fields, opened addresses and requested repaints are recorded, meters come from a field, and
 // the canvas counts as on screen without a window.
 
+#include "editor/CanvasProbe.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/OruCanvas.h"
+#include "processor/MeterSource.h"
 #include "processor/VerantoAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace editor_test
 {
+using Probe = OruCanvas::Probe;
+
 struct RepaintRequest
 {
     juce::Component* component;
     juce::Rectangle<int> area;
+};
+
+// What the meters read.
+struct MeterValues
+{
+    float inputLevelDb = -100.0f;
+    bool inputClip = false;
+    float outputLevelDb = -100.0f;
+    bool outputClip = false;
+    float gainReductionDb = 0.0f;
+};
+
+struct FixedMeters final : MeterSource
+{
+    Level getInputLevel() const noexcept override { return { values.inputLevelDb, values.inputClip }; }
+    Level getOutputLevel() const noexcept override { return { values.outputLevelDb, values.outputClip }; }
+    float getGainReductionDb() const noexcept override { return values.gainReductionDb; }
+
+    MeterValues values;
 };
 
 struct CanvasFixture
@@ -30,13 +55,11 @@ struct CanvasFixture
         for (const auto& [id, value] : initialValues)
             setParameter (id, value);
 
-        canvas = std::make_unique<OruCanvas> (processor, [this] { return updateOffered; }, [this] { return updateUrl; });
-        processorMeters = canvas->readMeters;
-        canvas->openInBrowser = [this] (const juce::String& address) { opened.push_back (address); };
-        canvas->isOnScreen = [this] { return onScreen; };
-        canvas->readMeters = [this] { return meters; };
-        canvas->onRepaintRequested = [this] (juce::Component& c, juce::Rectangle<int> area)
-        { repaints.push_back ({ &c, area }); };
+        canvas = std::make_unique<OruCanvas> (processor.apvts, fixedMeters, [this] { return updateOffered; },
+                                              [this] { return updateUrl; });
+        Probe::openWith (*canvas, [this] (const juce::String& address) { opened.push_back (address); });
+        Probe::countAsOnScreen (*canvas, [this] { return onScreen; });
+        Probe::watchRepaints (*canvas, [this] (juce::Component& c, juce::Rectangle<int> area) { repaints.push_back ({ &c, area }); });
     }
 
     void setParameter (const char* id, float value) { hostSet (*processor.apvts.getParameter (id), value); }
@@ -46,31 +69,31 @@ struct CanvasFixture
     {
         repaints.clear();
         for (int i = 0; i < n; ++i)
-            canvas->timerCallback();
+            Probe::tick (*canvas);
         return repaints;
     }
 
-    template <typename T>
-    T& child (int index) { return *dynamic_cast<T*> (canvas->getChildComponent (index)); }
+    // The control of a parameter, as the type the test expects.
+    template <typename T = juce::Component>
+    T& control (const char* id)
+    {
+        auto* found = dynamic_cast<T*> (Probe::controls (*canvas).find (id));
+        if (found == nullptr)
+            throw std::runtime_error ("no control of the expected type for " + std::string (id));
+        return *found;
+    }
+
+    std::vector<OruKnob*> knobs() { return Probe::controls (*canvas).getKnobs(); }
+    std::vector<juce::Component*> controlsInFocusOrder() { return Probe::controls (*canvas).inFocusOrder(); }
 
     VerantoAudioProcessor processor;
+    FixedMeters fixedMeters;
+    MeterValues& meters = fixedMeters.values;
     bool updateOffered = false;
     juce::String updateUrl;
     bool onScreen = true;
-    OruCanvas::MeterValues meters;
-    std::function<OruCanvas::MeterValues()> processorMeters; // the canvas's own meter source
     std::vector<juce::String> opened;
     std::vector<RepaintRequest> repaints;
     std::unique_ptr<OruCanvas> canvas;
-};
-
-// Child indices in the canvas's child order (the knobs first, in getKnobs() order).
-enum ChildIndex
-{
-    inGainIndex, outGainIndex, cuerpoIndex, maderaIndex, focoIndex, brilloIndex, compresorIndex,
-    inputSourceIndex, hpfIndex, compRoutingIndex, lpfIndex, footswitchIndex, bypassLedIndex,
-    inputMeterIndex, outputMeterIndex, grMeterIndex,
-    updateLinkIndex, // shown only while an update is offered
-    numChildren
 };
 } // namespace editor_test

@@ -1,10 +1,14 @@
+#include "common/ParameterIds.h"
 #include "editor/CanvasTestSupport.h"
 #include "editor/EditorTestSupport.h"
+#include "editor/OruFootswitchButton.h"
 #include "editor/OruGrMeter.h"
+#include "editor/OruInputSourceSwitch.h"
 #include "editor/OruKnobLookAndFeel.h"
 #include "editor/OruLedMeter.h"
+#include "editor/OruLeverSwitch.h"
+#include "editor/OruMirrorDragKnob.h"
 #include "editor/PanelGeometry.h"
-#include "processor/ParameterIds.h"
 
 #include <BinaryData.h>
 
@@ -83,110 +87,121 @@ GlowSpan glowOver (CanvasFixture& f, int ticks)
     for (int i = 0; i < ticks; ++i)
     {
         f.tick();
-        lowest = std::min (lowest, f.canvas->getValveGlow());
-        highest = std::max (highest, f.canvas->getValveGlow());
-        highestHot = std::max (highestHot, f.canvas->getHotGlow());
+        const auto& glow = Probe::glow (*f.canvas);
+        lowest = std::min (lowest, glow.getValveGlow());
+        highest = std::max (highest, glow.getValveGlow());
+        highestHot = std::max (highestHot, glow.getHotGlow());
     }
     return { { lowest, highest }, highestHot };
 }
 } // namespace
 
-TEST (Canvas, ChildrenInOrderWithTheirBoundsAndKnobSetup)
+TEST (Canvas, ControlsAndLampsWithTheirPlacesAndKnobSetup)
 {
     CanvasFixture f;
     auto& canvas = *f.canvas;
 
-    EXPECT_EQ (canvas.getBounds(), juce::Rectangle<int> (0, 0, PanelGeometry::designWidth, PanelGeometry::designHeight));
+    EXPECT_EQ (canvas.getBounds(), juce::Rectangle<int> (0, 0, 1200, 900));
     EXPECT_TRUE (canvas.isOpaque());
-    ASSERT_EQ (canvas.getNumChildComponents(), numChildren);
+    ASSERT_EQ (canvas.getNumChildComponents(), 12 + 4 + 1) << "the controls, the lamps, the update link";
 
-    // Controls that never change on their own are cached as images; the lamps and the selector
-    // (one picture per position) are not.
-    namespace G = PanelGeometry;
-    struct Row { juce::Rectangle<int> bounds; bool buffered; const std::type_info& type; };
-    const Row rows[numChildren] = {
-        { G::knobBounds (0), true, typeid (OruMirrorDragKnob) },     { G::knobBounds (1), true, typeid (OruKnob) },
-        { G::knobBounds (2), true, typeid (OruKnob) },               { G::knobBounds (3), true, typeid (OruKnob) },
-        { G::knobBounds (4), true, typeid (OruKnob) },               { G::knobBounds (5), true, typeid (OruKnob) },
-        { G::knobBounds (6), true, typeid (OruKnob) },
-        { G::inputSourceSelector, false, typeid (OruInputSourceSwitch) },
-        { G::hpfLever, true, typeid (OruLeverSwitch) },              { G::compRoutingLever, true, typeid (OruLeverSwitch) },
-        { G::lpfLever, true, typeid (OruLeverSwitch) },              { G::footswitch, true, typeid (OruFootswitchButton) },
-        { G::bypassLed, false, typeid (OruBypassLed) },
-        { G::inputMeter, false, typeid (OruLedMeter) },              { G::outputMeter, false, typeid (OruLedMeter) },
-        { G::grMeter, false, typeid (OruGrMeter) },
-        { G::logo, false, typeid (OruUpdateLink) },
+    // Where the artwork prints each control, written out apart from the control table. Controls
+    // that never change on their own are cached as images; the selector (one picture per
+    // position) is not. Only the knobs carry tooltips.
+    using R = juce::Rectangle<int>;
+    struct Row { const char* id; R bounds; bool buffered; const std::type_info& type; };
+    const Row rows[] = {
+        { ParamIds::inGain, { 129, 319, 140, 140 }, true, typeid (OruMirrorDragKnob) },
+        { ParamIds::outGain, { 927, 319, 140, 140 }, true, typeid (OruKnob) },
+        { ParamIds::cuerpo, { 264, 518, 140, 140 }, true, typeid (OruKnob) },
+        { ParamIds::madera, { 440, 518, 140, 140 }, true, typeid (OruKnob) },
+        { ParamIds::foco, { 616, 518, 140, 140 }, true, typeid (OruKnob) },
+        { ParamIds::brillo, { 793, 518, 140, 140 }, true, typeid (OruKnob) },
+        { ParamIds::compresor, { 617, 319, 140, 140 }, true, typeid (OruKnob) },
+        { ParamIds::inputSource, { 366, 318, 150, 183 }, false, typeid (OruInputSourceSwitch) },
+        { ParamIds::hpfState, { 99, 524, 46, 127 }, true, typeid (OruLeverSwitch) },
+        { ParamIds::compRouting, { 641, 263, 92, 46 }, true, typeid (OruLeverSwitch) },
+        { ParamIds::lpfState, { 1055, 524, 46, 127 }, true, typeid (OruLeverSwitch) },
+        { ParamIds::bypass, { 169, 741, 89, 89 }, true, typeid (OruFootswitchButton) },
     };
-    for (int i = 0; i < numChildren; ++i)
+    for (const auto& row : rows)
     {
-        auto* child = canvas.getChildComponent (i);
-        EXPECT_EQ (child->getBounds(), rows[i].bounds) << "child " << i;
-        EXPECT_EQ (child->getCachedComponentImage() != nullptr, rows[i].buffered) << "child " << i;
-        EXPECT_TRUE (typeid (*child) == rows[i].type) << "child " << i << " is a " << typeid (*child).name();
-        EXPECT_EQ (child->isVisible(), i != updateLinkIndex) << "child " << i;
-        auto* tooltipClient = dynamic_cast<juce::TooltipClient*> (child);
+        SCOPED_TRACE (row.id);
+        auto& control = f.control (row.id);
+        EXPECT_EQ (control.getParentComponent(), &canvas);
+        EXPECT_EQ (control.getBounds(), row.bounds);
+        EXPECT_EQ (control.getCachedComponentImage() != nullptr, row.buffered);
+        EXPECT_TRUE (typeid (control) == row.type) << typeid (control).name();
+        EXPECT_TRUE (control.isVisible());
+        auto* tooltipClient = dynamic_cast<juce::TooltipClient*> (&control);
         const bool hasTooltip = tooltipClient != nullptr && tooltipClient->getTooltip().isNotEmpty();
-        EXPECT_EQ (hasTooltip, i < OruCanvas::numKnobs) << "only the knobs carry tooltips; child " << i;
+        EXPECT_EQ (hasTooltip, dynamic_cast<OruKnob*> (&control) != nullptr);
     }
 
-    EXPECT_EQ (f.child<OruLeverSwitch> (hpfIndex).getNumPositions(), 3);
-    EXPECT_EQ (f.child<OruLeverSwitch> (lpfIndex).getNumPositions(), 3);
-    EXPECT_EQ (f.child<OruLeverSwitch> (compRoutingIndex).getNumPositions(), 2);
+    const std::pair<juce::Component*, R> lamps[] = {
+        { &Probe::bypassLed (canvas), { 178, 685, 70, 70 } },   { &Probe::inputMeter (canvas), { 67, 242, 270, 80 } },
+        { &Probe::outputMeter (canvas), { 869, 242, 270, 80 } }, { &Probe::grMeter (canvas), { 761, 322, 48, 138 } },
+        { &Probe::updateLink (canvas), { 950, 769, 176, 89 } },
+    };
+    for (const auto& [lamp, bounds] : lamps)
+    {
+        EXPECT_EQ (lamp->getParentComponent(), &canvas);
+        EXPECT_EQ (lamp->getBounds(), bounds);
+        EXPECT_EQ (lamp->getCachedComponentImage(), nullptr);
+        EXPECT_EQ (lamp->isVisible(), lamp != &Probe::updateLink (canvas)) << "the update link shows only with an offer";
+    }
+    // The bypass lamp overlaps the footswitch's top and lies above it.
+    EXPECT_GT (canvas.getIndexOfChildComponent (&Probe::bypassLed (canvas)),
+               canvas.getIndexOfChildComponent (&f.control (ParamIds::bypass)));
 
-    auto& footswitch = f.child<OruFootswitchButton> (footswitchIndex);
+    EXPECT_EQ (f.control<OruLeverSwitch> (ParamIds::hpfState).getNumPositions(), 3);
+    EXPECT_EQ (f.control<OruLeverSwitch> (ParamIds::lpfState).getNumPositions(), 3);
+    EXPECT_EQ (f.control<OruLeverSwitch> (ParamIds::compRouting).getNumPositions(), 2);
+
+    auto& footswitch = f.control<OruFootswitchButton> (ParamIds::bypass);
     EXPECT_EQ (footswitch.getName(), "Footswitch");
     EXPECT_TRUE (footswitch.getClickingTogglesState());
 
-    const auto knobs = canvas.getKnobs();
+    const auto knobs = f.knobs();
+    ASSERT_EQ (knobs.size(), 7u);
     auto* lookAndFeel = dynamic_cast<OruKnobLookAndFeel*> (&knobs[0]->getLookAndFeel());
     ASSERT_NE (lookAndFeel, nullptr);
-    for (int i = 0; i < OruCanvas::numKnobs; ++i)
+    for (auto* knob : knobs)
     {
-        auto& knob = *knobs[(size_t) i];
-        EXPECT_EQ (&knob, canvas.getChildComponent (i));
-        EXPECT_EQ (&knob.getLookAndFeel(), lookAndFeel) << "one painter for all knobs";
-        EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
-        EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox);
-        const bool isCompresor = i == compresorIndex;
-        EXPECT_EQ (knob.findColour (juce::Slider::rotarySliderFillColourId).getARGB(),
-                   isCompresor ? 0xff4042bdu : 0xffdedbd6u) << "knob " << i;
-        EXPECT_EQ (knob.getProperties().contains ("specularAlpha"), isCompresor) << "knob " << i;
+        const bool isCompresor = knob == &f.control (ParamIds::compresor);
+        EXPECT_EQ (&knob->getLookAndFeel(), lookAndFeel) << "one painter for all knobs";
+        EXPECT_EQ (knob->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+        EXPECT_EQ (knob->getTextBoxPosition(), juce::Slider::NoTextBox);
+        EXPECT_EQ (knob->findColour (juce::Slider::rotarySliderFillColourId).getARGB(), isCompresor ? 0xff4042bdu : 0xffdedbd6u)
+            << knob->getTitle();
+        EXPECT_EQ (knob->getProperties().contains ("specularAlpha"), isCompresor) << knob->getTitle();
     }
-    EXPECT_EQ ((double) knobs[compresorIndex]->getProperties()["specularAlpha"], 0.0) << "the blue knob is matt";
+    EXPECT_EQ ((double) f.control<OruKnob> (ParamIds::compresor).getProperties()["specularAlpha"], 0.0) << "the blue knob is matt";
 }
 
 TEST (Canvas, KnobsFollowTheirParametersAndTooltipsReadThePrintedScale)
 {
     CanvasFixture f;
-    const auto knobs = f.canvas->getKnobs();
-
-    for (auto* knob : knobs)
+    for (auto* knob : f.knobs())
         EXPECT_EQ (knob->getTooltip(), "0.00") << "every default sits mid-scale or at zero";
 
-    struct Row { const char* id; int knob; float value; const char* tooltip; };
+    struct Row { const char* id; float value; const char* tooltip; };
     const Row rows[] = {
-        { ParamIds::outGain, outGainIndex, -24.0f, "-15.00" },
-        { ParamIds::compresor, compresorIndex, 1.0f, "10.00" },
-        { ParamIds::inGain, inGainIndex, -12.0f, "-7.50" },
-        { ParamIds::inGain, inGainIndex, 24.0f, "15.00" },
-        { ParamIds::inGain, inGainIndex, 2.4f, "1.50" },
-        { ParamIds::cuerpo, cuerpoIndex, 6.0f, "5.00" },
-        { ParamIds::madera, maderaIndex, -12.0f, "-10.00" },
-        { ParamIds::foco, focoIndex, 3.0f, "2.50" },
-        { ParamIds::foco, focoIndex, 0.0f, "0.00" },
-        { ParamIds::brillo, brilloIndex, 6.0f, "4.00" },
-        { ParamIds::brillo, brilloIndex, -15.0f, "-10.00" },
-        { ParamIds::compresor, compresorIndex, 0.5f, "5.00" },
+        { ParamIds::outGain, -24.0f, "-15.00" }, { ParamIds::compresor, 1.0f, "10.00" }, { ParamIds::inGain, -12.0f, "-7.50" },
+        { ParamIds::inGain, 24.0f, "15.00" },    { ParamIds::inGain, 2.4f, "1.50" },     { ParamIds::cuerpo, 6.0f, "5.00" },
+        { ParamIds::madera, -12.0f, "-10.00" },  { ParamIds::foco, 3.0f, "2.50" },       { ParamIds::foco, 0.0f, "0.00" },
+        { ParamIds::brillo, 6.0f, "4.00" },      { ParamIds::brillo, -15.0f, "-10.00" }, { ParamIds::compresor, 0.5f, "5.00" },
     };
     for (const auto& row : rows)
     {
         f.setParameter (row.id, row.value);
-        EXPECT_NEAR (knobs[(size_t) row.knob]->getValue(), row.value, 1e-4) << row.id;
-        EXPECT_EQ (knobs[(size_t) row.knob]->getTooltip(), row.tooltip) << row.id << " at " << row.value;
+        auto& knob = f.control<OruKnob> (row.id);
+        EXPECT_NEAR (knob.getValue(), row.value, 1e-4) << row.id;
+        EXPECT_EQ (knob.getTooltip(), row.tooltip) << row.id << " at " << row.value;
     }
 
     // Turning a knob moves its parameter.
-    auto& cuerpo = *knobs[cuerpoIndex];
+    auto& cuerpo = f.control<OruKnob> (ParamIds::cuerpo);
     cuerpo.setValue (-3.0, juce::sendNotificationSync);
     EXPECT_NEAR (f.processor.apvts.getRawParameterValue (ParamIds::cuerpo)->load(), -3.0f, 1e-4);
     EXPECT_EQ (cuerpo.getTooltip(), "-2.50");
@@ -234,9 +249,13 @@ TEST (Canvas, LogoClickTurnsThePanelOrOffersTheUpdate)
 
         click (*f.canvas, row.at);
 
-        EXPECT_EQ (f.canvas->isShowingBack(), row.turns) << row.what;
-        for (int i = 0; i < updateLinkIndex; ++i)
-            EXPECT_EQ (f.canvas->getChildComponent (i)->isVisible(), ! row.turns) << row.what << ", child " << i;
+        EXPECT_EQ (Probe::showsBack (*f.canvas), row.turns) << row.what;
+        for (auto* child : f.canvas->getChildren())
+        {
+            if (child == &Probe::updateLink (*f.canvas))
+                continue;
+            EXPECT_EQ (child->isVisible(), ! row.turns) << row.what << ", " << child->getTitle();
+        }
         EXPECT_EQ (f.opened, row.opens ? std::vector<juce::String> { url } : std::vector<juce::String> {}) << row.what;
     }
 }
@@ -248,16 +267,15 @@ TEST (Canvas, AnyClickOnTheBackReturnsToTheFront)
     {
         CanvasFixture f;
         click (*f.canvas, inLogo);
-        ASSERT_TRUE (f.canvas->isShowingBack());
+        ASSERT_TRUE (Probe::showsBack (*f.canvas));
 
         f.updateOffered = true; // an answer arriving while the back is shown changes nothing here
         f.updateUrl = "https://velmorand.com/";
         click (*f.canvas, at);
 
-        EXPECT_FALSE (f.canvas->isShowingBack());
-        for (int i = 0; i < updateLinkIndex; ++i)
-            EXPECT_TRUE (f.canvas->getChildComponent (i)->isVisible()) << "child " << i;
-        EXPECT_TRUE (f.canvas->getUpdateLink().isVisible()) << "the offer, now that the front shows again";
+        EXPECT_FALSE (Probe::showsBack (*f.canvas));
+        for (auto* child : f.canvas->getChildren())
+            EXPECT_TRUE (child->isVisible()) << child->getTitle() << "; the offer too, now that the front shows again";
         EXPECT_TRUE (f.opened.empty());
     }
 }
@@ -265,11 +283,11 @@ TEST (Canvas, AnyClickOnTheBackReturnsToTheFront)
 TEST (Canvas, GlowRepaintAreaFromTheCommittedPictures)
 {
     CanvasFixture f;
-    EXPECT_EQ (f.canvas->getGlowRepaintArea(), committedGlowArea);
-    EXPECT_TRUE (f.canvas->usesGlowRepaintArea());
+    EXPECT_EQ (Probe::glow (*f.canvas).getRepaintArea(), committedGlowArea);
+    EXPECT_TRUE (Probe::glow (*f.canvas).usesRepaintArea());
 
     // The committed pictures really differ only inside the valve windows.
-    const auto box = OruCanvas::findDifferenceBox (picture ("front_panel_jpg"), picture ("front_panel_lit_jpg"));
+    const auto box = OruValveGlow::findDifferenceBox (picture ("front_panel_jpg"), picture ("front_panel_lit_jpg"));
     EXPECT_FALSE (box.isEmpty());
     EXPECT_TRUE (PanelGeometry::valveWindows.expanded (8).contains (box)) << box.toString();
 }
@@ -309,27 +327,27 @@ TEST (Canvas, GlowRepaintAreaFromDifferenceBoxes)
         for (const auto& p : row.changed)
             b.setPixelAt (p.x, p.y, p.colour);
 
-        const auto box = OruCanvas::findDifferenceBox (a, b);
+        const auto box = OruValveGlow::findDifferenceBox (a, b);
         EXPECT_EQ (box, row.box) << row.what;
-        const auto area = OruCanvas::glowRepaintAreaFor (box);
+        const auto area = OruValveGlow::repaintAreaFor (box);
         EXPECT_EQ (area, row.area) << row.what;
-        EXPECT_EQ (OruCanvas::isUsableGlowRepaintArea (area), row.usable) << row.what;
+        EXPECT_EQ (OruValveGlow::isUsableRepaintArea (area), row.usable) << row.what;
     }
 
-    EXPECT_TRUE (OruCanvas::findDifferenceBox ({}, juce::Image (juce::Image::RGB, 4, 4, true)).isEmpty());
-    EXPECT_TRUE (OruCanvas::isUsableGlowRepaintArea ({ 0, 0, 1019, 900 }));  // 917,100
-    EXPECT_FALSE (OruCanvas::isUsableGlowRepaintArea ({ 0, 0, 1020, 900 })); // 918,000 = 85 %
-    EXPECT_FALSE (OruCanvas::isUsableGlowRepaintArea ({ 10, 10, 0, 10 }));
+    EXPECT_TRUE (OruValveGlow::findDifferenceBox ({}, juce::Image (juce::Image::RGB, 4, 4, true)).isEmpty());
+    EXPECT_TRUE (OruValveGlow::isUsableRepaintArea ({ 0, 0, 1019, 900 }));  // 917,100
+    EXPECT_FALSE (OruValveGlow::isUsableRepaintArea ({ 0, 0, 1020, 900 })); // 918,000 = 85 %
+    EXPECT_FALSE (OruValveGlow::isUsableRepaintArea ({ 10, 10, 0, 10 }));
 }
 
 TEST (Canvas, TimerRepaintsOnlyWhatChanged)
 {
     CanvasFixture f ({ { ParamIds::inGain, -24.0f } }); // valves dark: the flicker has nothing to move
     auto& canvas = *f.canvas;
-    auto& inputMeter = f.child<OruLedMeter> (inputMeterIndex);
-    auto& outputMeter = f.child<OruLedMeter> (outputMeterIndex);
-    auto& grMeter = f.child<OruGrMeter> (grMeterIndex);
-    auto& lamp = f.child<OruBypassLed> (bypassLedIndex);
+    auto& inputMeter = Probe::inputMeter (canvas);
+    auto& outputMeter = Probe::outputMeter (canvas);
+    auto& grMeter = Probe::grMeter (canvas);
+    auto& lamp = Probe::bypassLed (canvas);
 
     auto r = f.tick();
     EXPECT_TRUE (sameRequests (r, { { &canvas, committedGlowArea } })) << "first tick paints the glow: " << describe (r);
@@ -374,30 +392,31 @@ TEST (Canvas, TimerIsIdleOffScreenAndFeedsOnlyTheLampsOnTheBack)
     {
         // Not on screen (the default check, with no window): nothing is fed or repainted.
         VerantoAudioProcessor processor;
-        OruCanvas canvas (processor, {}, {});
+        FixedMeters meters;
+        meters.values = { -10.0f, true, -10.0f, true, -12.0f };
+        OruCanvas canvas (processor.apvts, meters, {}, {});
         int repaints = 0;
-        canvas.onRepaintRequested = [&] (juce::Component&, juce::Rectangle<int>) { ++repaints; };
-        canvas.readMeters = [] { return OruCanvas::MeterValues { -10.0f, true, -10.0f, true, -12.0f }; };
-        canvas.timerCallback();
+        Probe::watchRepaints (canvas, [&] (juce::Component&, juce::Rectangle<int>) { ++repaints; });
+        Probe::tick (canvas);
         EXPECT_EQ (repaints, 0);
-        EXPECT_EQ (dynamic_cast<OruLedMeter*> (canvas.getChildComponent (inputMeterIndex))->levelDb, -100.0f);
+        EXPECT_EQ (Probe::inputMeter (canvas).levelDb, -100.0f);
     }
 
     CanvasFixture f ({ { ParamIds::inGain, 6.0f } });
     f.onScreen = false;
     f.meters.inputLevelDb = -10.0f;
     EXPECT_TRUE (f.tick (3).empty());
-    EXPECT_EQ (f.child<OruLedMeter> (inputMeterIndex).levelDb, -100.0f);
-    EXPECT_FLOAT_EQ (f.canvas->getValveGlow(), 0.625f) << "the animation stands still";
+    EXPECT_EQ (Probe::inputMeter (*f.canvas).levelDb, -100.0f);
+    EXPECT_FLOAT_EQ (Probe::glow (*f.canvas).getValveGlow(), 0.625f) << "the animation stands still";
 
     f.onScreen = true;
-    f.canvas->setShowingBack (true);
+    Probe::showBack (*f.canvas, true);
     f.updateOffered = true;
     auto r = f.tick();
-    EXPECT_TRUE (sameRequests (r, { { &f.child<OruLedMeter> (inputMeterIndex), PanelGeometry::inputMeter.withZeroOrigin() } }))
+    EXPECT_TRUE (sameRequests (r, { { &Probe::inputMeter (*f.canvas), PanelGeometry::inputMeter.withZeroOrigin() } }))
         << "the back shows no glow and no logo: " << describe (r);
 
-    f.canvas->setShowingBack (false);
+    Probe::showBack (*f.canvas, false);
     f.updateOffered = false;
     r = f.tick();
     EXPECT_TRUE (sameRequests (r, { { f.canvas.get(), committedGlowArea } })) << describe (r);
@@ -413,8 +432,8 @@ TEST (Canvas, GlowStartsAtTheInputGain)
     for (const auto& row : rows)
     {
         CanvasFixture f ({ { ParamIds::inGain, row.inGainDb } });
-        EXPECT_NEAR (f.canvas->getValveGlow(), row.valve, 1e-5) << row.inGainDb;
-        EXPECT_NEAR (f.canvas->getHotGlow(), row.hot, 1e-5) << row.inGainDb;
+        EXPECT_NEAR (Probe::glow (*f.canvas).getValveGlow(), row.valve, 1e-5) << row.inGainDb;
+        EXPECT_NEAR (Probe::glow (*f.canvas).getHotGlow(), row.hot, 1e-5) << row.inGainDb;
     }
 }
 
@@ -425,7 +444,7 @@ TEST (Canvas, GlowFollowsTheInputGainWithFlicker)
     f.tick (10);
 
     // valveLevel = 1 - 0.86^10 = 0.778698; flicker at phase 0.6: 1 + 0.015 sin 1.2 + 0.008 sin 3.18.
-    EXPECT_NEAR (f.canvas->getValveGlow(), 0.778698f * 1.0136734f, 1e-4);
+    EXPECT_NEAR (Probe::glow (*f.canvas).getValveGlow(), 0.778698f * 1.0136734f, 1e-4);
 
     f.tick (200);
     const auto full = glowOver (f, 400);
@@ -451,7 +470,7 @@ TEST (Canvas, PaintsThePanelPictures)
     ASSERT_TRUE (front.isValid() && lit.isValid() && back.isValid());
 
     const auto valve = PanelGeometry::valveWindows.getCentre();
-    const auto inGainKnob = PanelGeometry::knobCentres[inGainIndex];
+    const juce::Point<int> inGainKnob { 199, 389 };
     const juce::Point<int> wood { 600, 120 }; // far from any control and the glow
     const auto at = [] (const juce::Image& image, juce::Point<int> p) { return image.getPixelAt (p.x, p.y); };
 
@@ -461,7 +480,7 @@ TEST (Canvas, PaintsThePanelPictures)
         EXPECT_TRUE (near (at (image, valve), at (front, valve), 1)) << "dark valves";
         EXPECT_TRUE (near (at (image, wood), at (front, wood), 1));
 
-        f.canvas->setShowingBack (true);
+        Probe::showBack (*f.canvas, true);
         const auto backImage = render (*f.canvas);
         EXPECT_TRUE (near (at (backImage, valve), at (back, valve), 1));
         EXPECT_TRUE (near (at (backImage, inGainKnob), at (back, inGainKnob), 1)) << "no knob on the back";
@@ -508,8 +527,8 @@ TEST (Canvas, UpdateLogoPulsesRedOverThePrintedLogo)
 TEST (Canvas, FootswitchTogglesBypassAndTheLampFollowsOnTheNextTick)
 {
     CanvasFixture f;
-    auto& footswitch = f.child<OruFootswitchButton> (footswitchIndex);
-    auto& lamp = f.child<OruBypassLed> (bypassLedIndex);
+    auto& footswitch = f.control<OruFootswitchButton> (ParamIds::bypass);
+    auto& lamp = Probe::bypassLed (*f.canvas);
     auto* bypass = f.processor.apvts.getRawParameterValue (ParamIds::bypass);
     f.tick();
 
@@ -526,7 +545,7 @@ TEST (Canvas, FootswitchTogglesBypassAndTheLampFollowsOnTheNextTick)
 TEST (Canvas, TimerFeedsTheLampsFromTheProcessor)
 {
     CanvasFixture f ({ { ParamIds::compresor, 1.0f }, { ParamIds::inGain, 12.0f } });
-    f.canvas->readMeters = f.processorMeters;
+    Probe::useMeters (*f.canvas, f.processor);
 
     f.processor.prepareToPlay (48000.0, 480);
     juce::AudioBuffer<float> buffer (2, 480);
@@ -545,11 +564,11 @@ TEST (Canvas, TimerFeedsTheLampsFromTheProcessor)
     EXPECT_GT (in.getLevelDb(), -20.0f) << "real values flowed";
     EXPECT_LT (f.processor.getGainReductionDb(), -0.5f);
 
-    auto& inputMeter = f.child<OruLedMeter> (inputMeterIndex);
-    auto& outputMeter = f.child<OruLedMeter> (outputMeterIndex);
+    auto& inputMeter = Probe::inputMeter (*f.canvas);
+    auto& outputMeter = Probe::outputMeter (*f.canvas);
     EXPECT_EQ (inputMeter.levelDb, in.getLevelDb());
     EXPECT_EQ (inputMeter.clip, in.isClipping());
     EXPECT_EQ (outputMeter.levelDb, out.getLevelDb());
     EXPECT_EQ (outputMeter.clip, out.isClipping());
-    EXPECT_EQ (f.child<OruGrMeter> (grMeterIndex).gainReductionDb, f.processor.getGainReductionDb());
+    EXPECT_EQ (Probe::grMeter (*f.canvas).gainReductionDb, f.processor.getGainReductionDb());
 }

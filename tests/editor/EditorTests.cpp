@@ -1,8 +1,9 @@
+#include "common/ParameterIds.h"
 #include "editor/CanvasTestSupport.h"
 #include "editor/EditorTestSupport.h"
+#include "editor/OruMirrorDragKnob.h"
 #include "editor/PanelGeometry.h"
 #include "editor/VerantoAudioProcessorEditor.h"
-#include "processor/ParameterIds.h"
 #include "processor/VerantoAudioProcessor.h"
 #include "update/MessagePump.h"
 
@@ -144,9 +145,12 @@ TEST (Editor, ScalesTheCanvasAndAdaptsTheDragDistance)
         editor.setSize (row.width, row.height);
 
         expectRectNear (canvasArea (editor), row.canvas, what);
-        for (auto* knob : editor.getCanvas()->getKnobs())
+        auto& controls = Probe::controls (*editor.getCanvas());
+        for (auto* knob : controls.getKnobs())
             EXPECT_EQ (knob->getMouseDragSensitivity(), row.sensitivity) << what;
-        EXPECT_NEAR (editor.getCanvas()->getInGainKnob().dragPixels, row.dragPixels, 0.01f) << what;
+        auto* inGainKnob = dynamic_cast<OruMirrorDragKnob*> (controls.find (ParamIds::inGain));
+        ASSERT_NE (inGainKnob, nullptr);
+        EXPECT_NEAR (inGainKnob->dragPixels, row.dragPixels, 0.01f) << what;
         EXPECT_EQ (processor.editorWidth.load(), row.width) << what;
     }
 
@@ -240,10 +244,10 @@ TEST (Editor, LogoClickFollowsTheVersionCheck)
 
         auto& canvas = *editor.getCanvas();
         std::vector<juce::String> opened;
-        canvas.openInBrowser = [&] (const juce::String& address) { opened.push_back (address); };
+        Probe::openWith (canvas, [&] (const juce::String& address) { opened.push_back (address); });
 
         click (canvas, PanelGeometry::logo.getCentre().toFloat());
-        EXPECT_EQ (canvas.isShowingBack(), row.turns) << row.what;
+        EXPECT_EQ (Probe::showsBack (canvas), row.turns) << row.what;
         EXPECT_EQ (opened, row.opens ? std::vector<juce::String> { url } : std::vector<juce::String> {}) << row.what;
     }
 }
@@ -278,7 +282,7 @@ TEST (Editor, HostileDownloadAddressFromTheServiceStartsOnlyTheOpener)
     ASSERT_EQ (calls.size(), 1u);
     EXPECT_EQ (calls[0], (veranto::test::StandInOpeners::Call { opener.getFullPathName(), address }));
     EXPECT_FALSE (juce::File ("/tmp/veranto-shell-ran").exists());
-    EXPECT_FALSE (editor.getCanvas()->isShowingBack());
+    EXPECT_FALSE (Probe::showsBack (*editor.getCanvas()));
 }
 #endif
 
@@ -358,14 +362,15 @@ TEST (Editor, OpenAndCloseManyTimesWhileAudioRuns)
         // address and is stopped when the editor closes. The others answer from the cache.
         Editor editor (processor, checkerWithCacheIn (round % 2 == 0 ? juce::File() : cache.folder));
         auto& canvas = *editor.getCanvas();
-        canvas.isOnScreen = [] { return true; };
+        Probe::countAsOnScreen (canvas, [] { return true; });
+        const auto knobs = Probe::controls (canvas).getKnobs();
         for (int tick = 0; tick < 4; ++tick)
         {
-            canvas.timerCallback();
+            Probe::tick (canvas);
             editor.setSize (widths[(round + tick) % 5], widths[(round + tick) % 5] * 3 / 4);
-            canvas.getKnobs()[(size_t) (tick + round) % 7]->setValue ((double) (tick - 2), juce::sendNotificationSync);
+            knobs[(size_t) (tick + round) % knobs.size()]->setValue ((double) (tick - 2), juce::sendNotificationSync);
         }
-        sawSignal = sawSignal || dynamic_cast<OruLedMeter*> (canvas.getChildComponent (inputMeterIndex))->levelDb > -60.0f;
+        sawSignal = sawSignal || Probe::inputMeter (canvas).levelDb > -60.0f;
         veranto::test::pumpMessages (2);
     }
 

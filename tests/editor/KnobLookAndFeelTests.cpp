@@ -1,6 +1,6 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/OruKnobLookAndFeel.h"
-#include "editor/PanelGeometry.h"
+#include "processor/Control.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ using editor_test::near;
 
 namespace
 {
-constexpr float knobCentre = PanelGeometry::knobSize * 0.5f;
+constexpr float knobCentre = Control::knobSize * 0.5f;
 constexpr float radius = OruKnobLookAndFeel::knobRadius;
 
 // A knob of the panel's size set up as the canvas sets its knobs, rendered at the given position.
@@ -24,7 +24,7 @@ struct RenderedKnob
             slider.getProperties().set (name, value);
         slider.setRange (0.0, 1.0);
         slider.setValue (position, juce::dontSendNotification);
-        slider.setBounds (0, 0, PanelGeometry::knobSize, PanelGeometry::knobSize);
+        slider.setBounds (0, 0, Control::knobSize, Control::knobSize);
         slider.setVisible (true);
         image = editor_test::render (slider);
     }

@@ -1,7 +1,7 @@
+#include "common/ParameterIds.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/OruMirrorDragKnob.h"
-#include "editor/PanelGeometry.h"
-#include "processor/ParameterIds.h"
+#include "processor/Control.h"
 #include "processor/VerantoAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ struct MirrorKnobFixture
     {
         knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-        knob->setBounds (PanelGeometry::knobBounds (0));
+        knob->setBounds (129, 319, Control::knobSize, Control::knobSize); // where the panel puts it
         knob->setVisible (true);
         attachment = std::make_unique<juce::SliderParameterAttachment> (inGain, *knob, nullptr);
         if (giveParameters)
@@ -48,7 +48,7 @@ struct MirrorKnobFixture
 };
 
 // The middle of the knob, in its own coordinates.
-constexpr juce::Point<float> start { PanelGeometry::knobSize * 0.5f, PanelGeometry::knobSize * 0.5f };
+constexpr juce::Point<float> start { Control::knobSize * 0.5f, Control::knobSize * 0.5f };
 } // namespace
 
 TEST (MirrorDragKnob, MovesBothGainsAgainstEachOther)

@@ -1,9 +1,9 @@
+#include "common/ParameterIds.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/OruFootswitchButton.h"
 #include "editor/OruInputSourceSwitch.h"
 #include "editor/OruLeverSwitch.h"
 #include "editor/PanelGeometry.h"
-#include "processor/ParameterIds.h"
 #include "processor/VerantoAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,11 @@ namespace
 {
 enum class Kind { threeWay, twoWay, selector };
 
+// Where the panel places them (as the artwork prints them).
+const juce::Rectangle<int> threeWayLeverBounds { 99, 524, 46, 127 };
+const juce::Rectangle<int> twoWayLeverBounds { 641, 263, 92, 46 };
+const juce::Rectangle<int> selectorBounds { 366, 318, 150, 183 };
+
 // The three parameter switches as the canvas builds and places them, on a fresh processor.
 struct SwitchUnderTest
 {
@@ -26,15 +31,15 @@ struct SwitchUnderTest
         {
             case Kind::threeWay:
                 component = std::make_unique<OruLeverSwitch> (processor.apvts, id, OruLeverSwitch::Kind::threeWay);
-                bounds = PanelGeometry::hpfLever;
+                bounds = threeWayLeverBounds;
                 break;
             case Kind::twoWay:
                 component = std::make_unique<OruLeverSwitch> (processor.apvts, id, OruLeverSwitch::Kind::twoWay);
-                bounds = PanelGeometry::compRoutingLever;
+                bounds = twoWayLeverBounds;
                 break;
             case Kind::selector:
                 component = std::make_unique<OruInputSourceSwitch> (processor.apvts, id, juce::Image(), juce::Image(), juce::Image());
-                bounds = PanelGeometry::inputSourceSelector;
+                bounds = selectorBounds;
                 break;
         }
         component->setSize (bounds.getWidth(), bounds.getHeight());
@@ -279,7 +284,7 @@ TEST (Switches, SelectorDrawsThePictureOfTheChoice)
         juce::Graphics (pictures[i]).fillAll (colours[i]);
     }
     OruInputSourceSwitch selector (processor.apvts, ParamIds::inputSource, pictures[0], pictures[1], pictures[2]);
-    const auto bounds = PanelGeometry::inputSourceSelector;
+    const auto bounds = selectorBounds;
     selector.setSize (bounds.getWidth(), bounds.getHeight());
     auto& parameter = *processor.apvts.getParameter (ParamIds::inputSource);
 
@@ -300,7 +305,7 @@ TEST (Switches, SelectorDrawsThePictureOfTheChoice)
 TEST (Footswitch, LooksPressedOnlyWhileHeld)
 {
     OruFootswitchButton footswitch ("Footswitch");
-    const auto size = PanelGeometry::footswitch.getWidth();
+    const int size = 89; // the footswitch as the panel places it
     footswitch.setSize (size, size);
     EXPECT_EQ (footswitch.getName(), "Footswitch");
 

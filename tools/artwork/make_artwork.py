@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Generator for the seven embedded pictures of the panel.
 
-    /usr/bin/python3 tools/artwork/make_artwork.py [--out DIR] [--preview DIR]
+    /usr/bin/python3 tools/artwork/make_artwork.py [--controls FILE.json] [--out DIR] [--preview DIR]
 
 Writes front_panel.jpg, front_panel_lit.jpg, back_panel.jpg (1200 x 900,
 progressive JPEG), update_logo.png (210 x 106 RGBA) and selector_up.png,
@@ -9,6 +9,11 @@ selector_left.png, selector_right.png (433 x 434 RGBA) into DIR (default: the
 repository's resources/ folder).  Everything is drawn procedurally: the wood
 grain from seeded noise, the printing with cairo from Debian font packages,
 the maker's logo from vector paths.  Runs are deterministic.
+
+Where the controls sit and what is printed beside them (legends, choice
+legends, knob scales, filter curves) come from the plug-in's own control table,
+as `veranto-controls --json` writes it: from FILE.json when given, otherwise
+from the tool in the build tree (build/tools/controls/veranto-controls).
 
 After writing the JPEGs the generator decodes both front pictures again and
 checks that they differ (any colour byte by 2 or more) only inside the grown
@@ -21,6 +26,7 @@ every control's bounds outlined, the lit/unlit difference, and a contact sheet.
 """
 
 import argparse
+import json
 import math
 import os
 import subprocess
@@ -30,34 +36,33 @@ import cairo
 import numpy as np
 from PIL import Image
 
-W, H = 1200, 900
+W, H = 1200, 900  # the pictures' pixels: the canvas's design space
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_OUT = os.path.normpath(os.path.join(HERE, "..", "..", "resources"))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+DEFAULT_OUT = os.path.join(ROOT, "resources")
+CONTROLS_TOOL = os.path.join(ROOT, "build", "tools", "controls", "veranto-controls")
 
 # --------------------------------------------------------------------------
-# Geometry of the canvas, design units.
+# Geometry of the canvas, design units: the plug-in's description of its
+# controls and panel, filled in by load_panel().
 # --------------------------------------------------------------------------
 
 MINUS = "\u2212"
 KNOB_RADIUS = 54.0  # the knob disc is 108 across
-# (label, centre, printed scale: lower-left, top, lower-right)
-KNOBS = [
-    ("INPUT", (199, 389), (MINUS + "15", "0", "+15")),
-    ("OUTPUT", (997, 389), (MINUS + "15", "0", "+15")),
-    ("BODY", (334, 588), (MINUS + "10", "0", "+10")),
-    ("WOOD", (510, 588), (MINUS + "10", "0", "+10")),
-    ("FOCUS", (686, 588), (MINUS + "10", "0", "+10")),
-    ("SHINE", (863, 588), (MINUS + "10", "0", "+10")),
-    ("COMP", (687, 389), ("0", "5", "10")),
-]
-# Areas of the panel (x, y, width, height), the same as the editor lays out its controls in.
-SELECTOR = (366, 318, 150, 183)
-HPF_SWITCH, LPF_SWITCH = (99, 524, 46, 127), (1055, 524, 46, 127)  # the two filter levers
-ROUTING_SWITCH = (641, 263, 92, 46)
-FOOTSWITCH, BYPASS_LED = (169, 741, 89, 89), (178, 685, 70, 70)
-IN_METER, OUT_METER = (67, 242, 270, 80), (869, 242, 270, 80)
-GR_METER = (761, 322, 48, 138)
-VALVE_WINDOW_AREA, LOGO_AREA = (452, 708, 296, 151), (950, 769, 176, 89)
+# Where the selector picture's pointer points for each choice (degrees clockwise from the top):
+# the choices' legends are printed in those directions.
+SELECTOR_ANGLES = (0, -45, 45)
+
+KNOBS = []                 # per knob: (legend, centre, printed scale: lower-left, top, lower-right, control)
+SELECTOR = None            # the selector's area (x, y, width, height)
+SELECTOR_CONTROL = None    # and its row
+VERTICAL_LEVERS = []       # rows of the three-position levers, top to bottom
+HORIZONTAL_LEVERS = []     # rows of the two-position levers, left to right
+FOOTSWITCH = None          # the footswitch's area
+FOOTSWITCH_CONTROL = None  # and its row
+BYPASS_LED = IN_METER = OUT_METER = GR_METER = None
+LEVEL_LEDS = GR_LEDS = None  # LED layouts: {"first": (x, y), "step": (dx, dy), "diameter": d}
+VALVE_WINDOW_AREA = LOGO_AREA = None
 EXPECTED_GLOW_REPAINT_AREA = (368, 614, 464, 286)
 
 SELECTOR_SIZE = (433, 434)
@@ -76,14 +81,67 @@ FONT_FILES = {  # what fontconfig must resolve each family to
 INK = (0.965, 0.950, 0.925)  # warm white printing
 
 
+def scale_text(value, signed):
+    """A number of a knob's printed scale: \u221210, 0, +10 where the scale has a sign, else 5, 10."""
+    if value == 0:
+        return "0"
+    return (MINUS if value < 0 else "+" if signed else "") + f"{abs(value):g}"
+
+
+def place(control):
+    return tuple(control["place"])
+
+
+def load_panel(source):
+    """Reads the plug-in's controls and panel places (veranto-controls --json) into the globals above."""
+    global KNOBS, SELECTOR, SELECTOR_CONTROL, VERTICAL_LEVERS, HORIZONTAL_LEVERS, FOOTSWITCH, FOOTSWITCH_CONTROL
+    global BYPASS_LED, IN_METER, OUT_METER, GR_METER, LEVEL_LEDS, GR_LEDS, VALVE_WINDOW_AREA, LOGO_AREA
+    if source:
+        with open(source, encoding="utf-8") as f:
+            table = json.load(f)
+    else:
+        if not os.access(CONTROLS_TOOL, os.X_OK):
+            sys.exit(f"{CONTROLS_TOOL} is missing: build it (scripts/locked-build.sh build veranto-controls) "
+                     "or pass --controls FILE.json")
+        table = json.loads(subprocess.run([CONTROLS_TOOL, "--json"], check=True, capture_output=True,
+                                          text=True).stdout)
+    controls, panel = table["controls"], table["panel"]
+    if (panel["width"], panel["height"]) != (W, H):
+        sys.exit(f"FAIL: the panel is {panel['width']} x {panel['height']}, the pictures {W} x {H}")
+
+    def of_kind(kind):
+        return [c for c in controls if c["kind"] == kind]
+
+    KNOBS = []
+    for c in of_kind("knob"):
+        low, high = c["scale"]
+        signed = low < 0
+        texts = (scale_text(low, signed), scale_text((low + high) / 2, signed), scale_text(high, signed))
+        KNOBS.append((c["legend"], tuple(c["centre"]), texts, c))
+    (SELECTOR_CONTROL,) = of_kind("selector")
+    SELECTOR = place(SELECTOR_CONTROL)
+    VERTICAL_LEVERS = [c for c in of_kind("lever") if len(c["choices"]) == 3]
+    HORIZONTAL_LEVERS = [c for c in of_kind("lever") if len(c["choices"]) == 2]
+    (FOOTSWITCH_CONTROL,) = of_kind("footswitch")
+    FOOTSWITCH = place(FOOTSWITCH_CONTROL)
+    BYPASS_LED = tuple(panel["bypassLamp"])
+    IN_METER, OUT_METER, GR_METER = (tuple(panel[k]) for k in ("inputMeter", "outputMeter", "grMeter"))
+    LEVEL_LEDS, GR_LEDS = panel["levelMeterLeds"], panel["grMeterLeds"]
+    VALVE_WINDOW_AREA, LOGO_AREA = tuple(panel["valveWindows"]), tuple(panel["logo"])
+
+
+def lamps(area, leds, count):
+    x, y, _, _ = area
+    (fx, fy), (dx, dy) = leds["first"], leds["step"]
+    return [(x + fx + dx * i, y + fy + dy * i) for i in range(count)]
+
+
 def meter_lamps(meter):
-    x, y, _, _ = meter
-    return [(x + 40 + 38 * i, y + 40) for i in range(6)]  # LED diameter 32
+    return lamps(meter, LEVEL_LEDS, 6)
 
 
 def gr_lamps():
-    x, y, _, _ = GR_METER
-    return [(x + 24, y + 24 + 30 * i) for i in range(4)]  # LED diameter 24
+    return lamps(GR_METER, GR_LEDS, 4)
 
 
 def lever_geometry(bounds):
@@ -99,8 +157,9 @@ def lever_geometry(bounds):
     return slot, centres, r
 
 
-def routing_geometry():
-    x, y, w_, h_ = ROUTING_SWITCH
+def horizontal_lever_geometry(bounds):
+    """Horizontal lever: slot rectangle and the two knob centres."""
+    x, y, w_, h_ = bounds
     w = w_ - 16
     h = h_ - 16
     d = min(w * 0.55, h * 0.92)
@@ -541,7 +600,7 @@ def draw_printing(ctx):
             fill_text(ctx, m, lx_, 248, 13.5, tracking=0.6 if m == "CLIP" else 0)
 
     # knob rings, scales and labels
-    for label, (cx, cy), scale in KNOBS:
+    for label, (cx, cy), scale, _ in KNOBS:
         knob_ring(ctx, cx, cy, scale)
         fill_text(ctx, label, cx, cy + 87, 17, tracking=2.4)
 
@@ -550,14 +609,17 @@ def draw_printing(ctx):
         fill_text(ctx, MINUS + m, gx + 27, gy, 13, align="left")
     fill_text(ctx, "GR", gr_lamps()[0][0], GR_METER[1] - 2, 11.5, tracking=1.5)
 
-    # routing switch: PRE and POST at the ends, above
-    _, (pl, pr), _ = routing_geometry()
-    fill_text(ctx, "PRE", pl[0] - 3, ROUTING_SWITCH[1] - 4, 12.5, tracking=1.2)
-    fill_text(ctx, "POST", pr[0] + 3, ROUTING_SWITCH[1] - 4, 12.5, tracking=1.2)
+    # two-position levers: their choices' legends at the ends, above
+    for lever in HORIZONTAL_LEVERS:
+        _, (pl, pr), _ = horizontal_lever_geometry(place(lever))
+        first, last = (choice["legend"] for choice in lever["choices"])
+        fill_text(ctx, first, pl[0] - 3, lever["place"][1] - 4, 12.5, tracking=1.2)
+        fill_text(ctx, last, pr[0] + 3, lever["place"][1] - 4, 12.5, tracking=1.2)
 
-    # input-source selector legends and ticks
+    # selector: its choices' legends and ticks where the pointer points for each, left to right
     scx, scy, _ = selector_centre_on_canvas()
-    for ang, name in ((-45, "DI1"), (0, "MIC"), (45, "DI2")):
+    legends = [choice["legend"] for choice in SELECTOR_CONTROL["choices"]]
+    for ang, name in sorted(zip(SELECTOR_ANGLES, legends)):
         a = math.radians(ang)
         ctx.save()
         ctx.set_line_width(2.2)
@@ -569,20 +631,28 @@ def draw_printing(ctx):
         rr = 79 if ang == 0 else 84
         fill_text(ctx, name, scx + rr * math.sin(a), scy - rr * math.cos(a), 13.5,
                   tracking=1.0)
-    fill_text(ctx, "SOURCE", scx, SELECTOR[1] + SELECTOR[3] - 5, 12.5, tracking=2.0)
+    fill_text(ctx, SELECTOR_CONTROL["legend"], scx, SELECTOR[1] + SELECTOR[3] - 5, 12.5, tracking=2.0)
 
-    # filter switches: position numbers 2, 1, 0 top to bottom, and symbols
-    _, hc, _ = lever_geometry(HPF_SWITCH)
-    _, lc, _ = lever_geometry(LPF_SWITCH)
-    for (px, py), n in zip(hc, ("2", "1", "0")):
-        fill_text(ctx, n, HPF_SWITCH[0] + HPF_SWITCH[2] + 6, py, 13.5)
-    for (px, py), n in zip(lc, ("2", "1", "0")):
-        fill_text(ctx, n, LPF_SWITCH[0] - 6, py, 13.5)
-    filter_symbol(ctx, 62, 590, True)
-    filter_symbol(ctx, 1138, 590, False)
+    # three-position levers: their choices' legends beside the positions, top to bottom, on the
+    # side towards the middle of the panel; the filter curve on the side towards its edge
+    def towards_edge(lever):
+        return -1 if lever["place"][0] + lever["place"][2] / 2 < W / 2 else 1
 
-    # footswitch
-    fill_text(ctx, "ACTIVE", 212, 849, 14, tracking=2.4)
+    for lever in VERTICAL_LEVERS:
+        x, _, w, _ = place(lever)
+        _, centres, _ = lever_geometry(place(lever))
+        beside = x + w + 6 if towards_edge(lever) < 0 else x - 6
+        for (_, py), choice in zip(centres, lever["choices"]):
+            fill_text(ctx, choice["legend"], beside, py, 13.5)
+    for lever in VERTICAL_LEVERS:
+        if lever["symbol"] != "none":
+            x, y, w, h = place(lever)
+            outside = x - 37 if towards_edge(lever) < 0 else x + w + 37
+            filter_symbol(ctx, outside, y + h / 2 + 2.5, lever["symbol"] == "high-pass")
+
+    # footswitch: its legend below the washer
+    fx, fy, fw, fh = FOOTSWITCH
+    fill_text(ctx, FOOTSWITCH_CONTROL["legend"], fx + fw / 2 - 1.5, fy + fh + 19, 14, tracking=2.4)
 
     # maker's logo
     lx0, ly0, ls = logo_placement()
@@ -637,7 +707,7 @@ def draw_hardware(rgb):
     # occlusion just outside each knob skirt, the selector and the footswitch
     scx, scy, ss_ = selector_centre_on_canvas()
     fx, fy, fw, fh = FOOTSWITCH
-    discs = [(cx, cy, KNOB_RADIUS + 1.5) for _, (cx, cy), _ in KNOBS]
+    discs = [(cx, cy, KNOB_RADIUS + 1.5) for _, (cx, cy), _, _ in KNOBS]
     discs += [(scx, scy, SEL_RIM_RADIUS * ss_ + 1.5), (fx + fw / 2, fy + fh / 2, fw / 2 + 6.5)]
     surf, ctx = new_layer()
     inner, ictx = new_layer()
@@ -653,13 +723,14 @@ def draw_hardware(rgb):
 
     # black anodised plates: lever escutcheons and meter strips
     plates = []
-    for b in (HPF_SWITCH, LPF_SWITCH):
-        slot, cs, r = lever_geometry(b)
+    for lever in VERTICAL_LEVERS:
+        slot, cs, r = lever_geometry(place(lever))
         cx = slot[0] + slot[2] / 2
         plates.append((cx - r - 5, cs[0][1] - r - 6, 2 * r + 10, cs[2][1] - cs[0][1] + 2 * r + 12, r + 5))
-    slot, cs, r = routing_geometry()
-    cy = slot[1] + slot[3] / 2
-    plates.append((cs[0][0] - r - 5, cy - r - 3, cs[1][0] - cs[0][0] + 2 * r + 10, 2 * r + 6, r + 3))
+    for lever in HORIZONTAL_LEVERS:
+        slot, cs, r = horizontal_lever_geometry(place(lever))
+        cy = slot[1] + slot[3] / 2
+        plates.append((cs[0][0] - r - 5, cy - r - 3, cs[1][0] - cs[0][0] + 2 * r + 10, 2 * r + 6, r + 3))
     for meter in (IN_METER, OUT_METER):
         lamps = meter_lamps(meter)
         plates.append((lamps[0][0] - 23, lamps[0][1] - 20.5, lamps[-1][0] - lamps[0][0] + 46, 41, 20.5))
@@ -1267,8 +1338,8 @@ def mock_controls(img, selector_img, outline=False):
 
     surf, ctx = new_layer()
     # knobs
-    for i, (_, (cx, cy), _) in enumerate(KNOBS):
-        fill = (0x40 / 255, 0x42 / 255, 0xbd / 255) if i == 6 else (0xde / 255, 0xdb / 255, 0xd6 / 255)
+    for _, (cx, cy), _, knob in KNOBS:
+        fill = tuple(int(knob["cap"][k:k + 2], 16) / 255 for k in (1, 3, 5))
         lightc = tuple(1 - (1 - c) * 0.64516133 for c in fill)
         r = KNOB_RADIUS
         ctx.set_source_rgba(0, 0, 0, 0.3)
@@ -1288,27 +1359,23 @@ def mock_controls(img, selector_img, outline=False):
         ctx.stroke()
         ctx.save()
         ctx.translate(cx, cy)
-        ctx.rotate(math.radians(-144 + 288 * (0.5 if i != 6 else 0.3)))
+        ctx.rotate(math.radians(-144 + 288 * (0.3 if knob["scale"][0] == 0 else 0.5)))
         ctx.set_source_rgb(0.8, 0.125, 0.125)
         rounded_rect(ctx, -3.4, -1.06 * r, 6.8, 0.46 * r, 3)
         ctx.fill()
         ctx.restore()
     # levers
-    for b, pos in ((HPF_SWITCH, 2), (LPF_SWITCH, 0)):
-        slot, cs, r = lever_geometry(b)
+    # levers at their defaults
+    for lever in VERTICAL_LEVERS + HORIZONTAL_LEVERS:
+        vertical = lever in VERTICAL_LEVERS
+        slot, cs, r = (lever_geometry if vertical else horizontal_lever_geometry)(place(lever))
         ctx.set_source_rgb(0x1c / 255, 0x1c / 255, 0x1e / 255)
-        rounded_rect(ctx, *slot, slot[2] / 2)
+        rounded_rect(ctx, *slot, slot[2 if vertical else 3] / 2)
         ctx.fill()
         ctx.set_source_rgb(0.75, 0.75, 0.76)
+        pos = int(lever["default"])
         ctx.arc(cs[pos][0], cs[pos][1], r, 0, 2 * math.pi)
         ctx.fill()
-    slot, cs, r = routing_geometry()
-    ctx.set_source_rgb(0x1c / 255, 0x1c / 255, 0x1e / 255)
-    rounded_rect(ctx, *slot, slot[3] / 2)
-    ctx.fill()
-    ctx.set_source_rgb(0.75, 0.75, 0.76)
-    ctx.arc(cs[1][0], cs[1][1], r, 0, 2 * math.pi)
-    ctx.fill()
     # footswitch
     fx, fy, fw, fh = FOOTSWITCH
     g = cairo.RadialGradient(fx + fw / 2 - 0.4 * fw / 2, fy + fh / 2 - 0.5 * fw / 2, 0,
@@ -1356,11 +1423,12 @@ def mock_controls(img, selector_img, outline=False):
     if outline:
         ctx.set_line_width(1)
         ctx.set_source_rgba(0, 1, 1, 0.9)
-        for _, (cx, cy), _ in KNOBS:
-            ctx.rectangle(cx - 70 + 0.5, cy - 70 + 0.5, 139, 139)
+        for _, _, _, knob in KNOBS:
+            x, y, w, h = place(knob)
+            ctx.rectangle(x + 0.5, y + 0.5, w - 1, h - 1)
             ctx.stroke()
-        for b in (SELECTOR, HPF_SWITCH, LPF_SWITCH, ROUTING_SWITCH, FOOTSWITCH, BYPASS_LED,
-                  IN_METER, OUT_METER, GR_METER):
+        others = [place(c) for c in [SELECTOR_CONTROL] + VERTICAL_LEVERS + HORIZONTAL_LEVERS + [FOOTSWITCH_CONTROL]]
+        for b in others + [BYPASS_LED, IN_METER, OUT_METER, GR_METER]:
             ctx.rectangle(b[0] + 0.5, b[1] + 0.5, b[2] - 1, b[3] - 1)
             ctx.stroke()
         ctx.set_source_rgba(1, 1, 0, 0.9)
@@ -1401,10 +1469,13 @@ def write_previews(out, pdir):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--controls", default=None,
+                    help="the output of veranto-controls --json (default: run the tool in build/)")
     ap.add_argument("--out", default=DEFAULT_OUT)
     ap.add_argument("--preview", default=None)
     ap.add_argument("--quality", type=int, default=90)
     args = ap.parse_args()
+    load_panel(args.controls)
     check_fonts()
     os.makedirs(args.out, exist_ok=True)
 

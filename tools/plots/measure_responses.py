@@ -4,9 +4,13 @@ what each control does: the filter choices, the four tone controls, the two LINE
 compressor's static curve and the saturation's harmonics. Every curve is a measurement of the
 plug-in at 48 kHz, mono; nothing is computed from the design.
 
+The controls measured (their IDs, names, ranges and choices) come from the plug-in's own control
+table, as `veranto-controls --json` writes it (--controls).
+
 Run through tools/plots/make-plots.sh, which builds what is needed and installs the packages.
 """
 import argparse
+import json
 import os
 import subprocess
 import sys
@@ -32,6 +36,35 @@ ANALYSIS_SECONDS = 0.1
 DYNAMIC_SETTLE_SECONDS = 45.0
 
 FREQUENCIES = np.geomspace(20.0, 20000.0, 61)  # sixth-octave steps
+
+# What the signal chain does at each tone control, for the plot titles, and the centres of the
+# bands whose boost is dynamic (held back while the band is loud), measured outward from there.
+TONE_NOTES = {"CUERPO": "120 Hz", "MADERA": "400 Hz, static", "FOCO": "4 kHz", "BRILLO": "9 kHz shelf"}
+DYNAMIC_BOOST_CENTRES = {"MADERA": 400.0}
+VOICING_DYNAMIC_CENTRE = 3121.0  # the LINE voicings' dynamic band, Hz
+
+
+class Controls:
+    """The plug-in's controls as veranto-controls --json describes them."""
+
+    def __init__(self, path):
+        with open(path, encoding="utf-8") as f:
+            self.table = json.load(f)["controls"]
+
+    def by_id(self, control_id):
+        (control,) = [c for c in self.table if c["id"] == control_id]
+        return control
+
+    def of_stage(self, stage, kind=None):
+        return [c for c in self.table if c["stage"] == stage and (kind is None or c["kind"] == kind)]
+
+    @staticmethod
+    def labels(control):
+        return [choice["label"] for choice in control["choices"]]
+
+    @staticmethod
+    def default_label(control):
+        return control["choices"][int(control["default"])]["label"]
 
 
 class Renderer:
@@ -119,43 +152,53 @@ def save(fig, out_dir, name):
     print("wrote", path)
 
 
-def plot_filters(r, out_dir):
-    fig, axes = plt.subplots(1, 2, figsize=(10, 3.8))
-    hpf = ["125 Hz (6 dB/oct)", "80 Hz (18 dB/oct)", "50 Hz (18 dB/oct)"]
-    lpf = ["8 kHz (12 dB/oct)", "12 kHz (18 dB/oct)", "16 kHz (18 dB/oct)"]
-    for label in hpf:
-        axes[0].plot(FREQUENCIES, response(r, {"HPF_STATE": label, "LPF_STATE": lpf[2]}), label=label)
-    for label in lpf:
-        axes[1].plot(FREQUENCIES, response(r, {"LPF_STATE": label, "HPF_STATE": hpf[2]}), label=label)
-    for ax, title in zip(axes, ("HPF (LPF at 16 kHz)", "LPF (HPF at 50 Hz)")):
-        frequency_axes(ax, title)
+def plot_filters(r, controls, out_dir):
+    """Each filter's choices, with the other filter at its default (its widest setting)."""
+    filters = controls.of_stage("filter")
+    fig, axes = plt.subplots(1, len(filters), figsize=(5 * len(filters), 3.8))
+    for ax, measured in zip(axes, filters):
+        others = [c for c in filters if c is not measured]
+        for label in Controls.labels(measured):
+            settings = {c["id"]: Controls.default_label(c) for c in others}
+            settings[measured["id"]] = label
+            ax.plot(FREQUENCIES, response(r, settings), label=label)
+        at = ", ".join(f"{c['name']} at {Controls.default_label(c).split(' (')[0]}" for c in others)
+        frequency_axes(ax, f"{measured['name']} ({at})")
         ax.set_ylim(-36, 3)
         ax.legend(fontsize=8, loc="lower center")
     save(fig, out_dir, "response-filters.png")
 
 
-def plot_tone(r, out_dir):
-    controls = [("CUERPO", "Cuerpo (120 Hz)", 12, None), ("MADERA", "Madera (400 Hz, static)", 12, 400.0),
-                ("FOCO", "Foco (4 kHz)", 12, None), ("BRILLO", "Brillo (9 kHz shelf)", 15, None)]
+def plot_tone(r, controls, out_dir):
+    tone = controls.of_stage("tone")
     reference = response(r, {})
-    fig, axes = plt.subplots(2, 2, figsize=(10, 7))
-    for ax, (pid, title, limit, centre) in zip(axes.flat, controls):
+    fig, axes = plt.subplots(2, (len(tone) + 1) // 2, figsize=(10, 7))
+    for ax, control in zip(axes.flat, tone):
+        pid, limit = control["id"], control["maximum"]
+        centre = DYNAMIC_BOOST_CENTRES.get(pid)
         for value in (-limit, -limit / 2, limit / 2, limit):
             gain = response(r, {pid: value}, dynamic_centre=centre if value > 0 else None) - reference
             ax.plot(FREQUENCIES, gain, label=f"{value:+g} dB")
-        frequency_axes(ax, title, "Gain against the control at 0 (dB)")
+        note = TONE_NOTES.get(pid)
+        frequency_axes(ax, f"{control['name']} ({note})" if note else control["name"],
+                       "Gain against the control at 0 (dB)")
         ax.set_ylim(-17, 17)
         ax.legend(fontsize=8, loc="lower left", ncol=2)
     save(fig, out_dir, "response-tone.png")
 
 
-def plot_voicings(r, out_dir):
-    mic = response(r, {"INPUT_SOURCE": "MIC"})
+def plot_voicings(r, controls, out_dir):
+    """Every voicing against the default one (MIC, no voicing), once its dynamic band has settled."""
+    (source,) = controls.of_stage("voicing")
+    plain = Controls.default_label(source)
+    flat = response(r, {source["id"]: plain})
     fig, ax = plt.subplots(figsize=(7, 4))
-    ax.plot(FREQUENCIES, np.zeros_like(FREQUENCIES), label="MIC", color="0.5")
-    for label in ("LINE 1", "LINE 2"):
-        ax.plot(FREQUENCIES, response(r, {"INPUT_SOURCE": label}, dynamic_centre=3121.0) - mic, label=label)
-    frequency_axes(ax, "Input voicings against MIC (settled)", "Gain against MIC (dB)")
+    ax.plot(FREQUENCIES, np.zeros_like(FREQUENCIES), label=plain, color="0.5")
+    for label in Controls.labels(source):
+        if label != plain:
+            voiced = response(r, {source["id"]: label}, dynamic_centre=VOICING_DYNAMIC_CENTRE)
+            ax.plot(FREQUENCIES, voiced - flat, label=label)
+    frequency_axes(ax, f"Input voicings against {plain} (settled)", f"Gain against {plain} (dB)")
     ax.set_ylim(-15, 9)
     ax.legend(fontsize=8)
     save(fig, out_dir, "response-voicings.png")
@@ -173,16 +216,21 @@ def stepped_levels(renderer, settings, frequency, levels_db, step_seconds, analy
     return np.array([[amplitude_at(out[a:b], k * frequency) for k in harmonics] for a, b in spans])
 
 
-def plot_compressor(r, out_dir):
+def plot_compressor(r, controls, out_dir):
+    (amount_knob,) = controls.of_stage("compressor", "knob")
+    (routing,) = controls.of_stage("compressor", "lever")
+    place = Controls.default_label(routing)
     levels = np.arange(-60.0, 0.1, 2.0)
     fig, ax = plt.subplots(figsize=(6, 5))
-    for amount in (0.0, 0.25, 0.5, 0.75, 1.0):
-        out = stepped_levels(r, {"COMPRESOR": amount, "COMP_ROUTING": "Post"}, 1000.0, levels, 1.0, 0.3)[:, 0]
-        ax.plot(levels, db(out), label=f"COMPRESOR {amount:g}")
+    low, high = amount_knob["minimum"], amount_knob["maximum"]
+    for amount in (low + (high - low) * k / 4 for k in range(5)):
+        settings = {amount_knob["id"]: amount, routing["id"]: place}
+        out = stepped_levels(r, settings, 1000.0, levels, 1.0, 0.3)[:, 0]
+        ax.plot(levels, db(out), label=f"{amount_knob['id']} {amount:g}")
     ax.plot(levels, levels, color="0.6", linestyle=":", label="unity")
     ax.set_xlabel("Input level (dBFS, 1 kHz sine peak)")
     ax.set_ylabel("Output level (dBFS, sine peak)")
-    ax.set_title("Compressor, static curve (Post routing)")
+    ax.set_title(f"Compressor, static curve ({place} routing)")
     ax.set_xlim(-60, 0)
     ax.set_ylim(-60, 6)
     ax.grid(True, alpha=0.3)
@@ -190,13 +238,14 @@ def plot_compressor(r, out_dir):
     save(fig, out_dir, "compressor-curve.png")
 
 
-def plot_saturation(r, out_dir):
+def plot_saturation(r, controls, out_dir):
+    drive = controls.by_id("IN_GAIN")  # the gain into the saturation
     levels = np.arange(-40.0, 0.1, 2.0)
     fig, axes = plt.subplots(1, 2, figsize=(10, 4), sharey=True)
-    for gain in (0, 12, 24):
-        amps = stepped_levels(r, {"IN_GAIN": gain}, 1000.0, levels, 0.2, 0.1, harmonics=(1, 2, 3))
+    for gain in (0, drive["maximum"] / 2, drive["maximum"]):
+        amps = stepped_levels(r, {drive["id"]: gain}, 1000.0, levels, 0.2, 0.1, harmonics=(1, 2, 3))
         for ax, k in zip(axes, (1, 2)):
-            ax.plot(levels, db(amps[:, k] / amps[:, 0]), label=f"IN_GAIN {gain:+d} dB")
+            ax.plot(levels, db(amps[:, k] / amps[:, 0]), label=f"{drive['id']} {gain:+g} dB")
     for ax, name in zip(axes, ("2nd", "3rd")):
         ax.set_title(f"Saturation: {name} harmonic of a 1 kHz sine")
         ax.set_xlabel("Input level (dBFS, sine peak)")
@@ -212,17 +261,19 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--renderer", required=True)
     parser.add_argument("--plugin", required=True)
+    parser.add_argument("--controls", required=True, help="the output of veranto-controls --json")
     parser.add_argument("--out", default="docs")
     args = parser.parse_args()
 
     os.makedirs(args.out, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
         r = Renderer(args.renderer, args.plugin, work)
-        plot_filters(r, args.out)
-        plot_tone(r, args.out)
-        plot_voicings(r, args.out)
-        plot_compressor(r, args.out)
-        plot_saturation(r, args.out)
+        controls = Controls(args.controls)
+        plot_filters(r, controls, args.out)
+        plot_tone(r, controls, args.out)
+        plot_voicings(r, controls, args.out)
+        plot_compressor(r, controls, args.out)
+        plot_saturation(r, controls, args.out)
     return 0
 
 

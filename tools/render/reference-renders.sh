@@ -3,7 +3,8 @@
 # that a change meant to leave the sound alone can be proven bit for bit: render before and
 # after into two folders and compare them with `cmp`.
 # Usage: tools/render/reference-renders.sh OUT_DIR [--against REFERENCE_DIR] [--renderer PATH] [--plugin BUNDLE.vst3]
-#   --against compares every render with the file of the same name there and fails on any difference.
+#   --against compares every render with the file of the same name there and fails on any difference,
+#   and on a render that either folder lacks.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 usage="usage: $0 OUT_DIR [--against REFERENCE_DIR] [--renderer PATH] [--plugin BUNDLE.vst3]"
@@ -65,13 +66,4 @@ render routing-switched --set FOCO=12 --set COMPRESOR=0.7 --at 1.0 COMP_ROUTING=
 render ramps-block4096 --block 4096 --at 1.0 OUT_GAIN=-12 --at 1.5 CUERPO=8 --at 2.0 IN_GAIN=10 --at 2.5 BRILLO=-9
 
 [[ -n "$against" ]] || { ls "$out"; exit 0; }
-status=0
-for f in "$out"/*.wav; do
-    name="$(basename "$f")"
-    if cmp -s "$f" "$against/$name"; then
-        echo "identical  $name"
-    else
-        echo "DIFFERENT  $name"; status=1
-    fi
-done
-exit $status
+exec "$root/tools/common/compare-sets.sh" "$out" "$against" wav

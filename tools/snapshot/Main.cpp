@@ -3,8 +3,10 @@
 #include "ParameterSettings.h"
 #include "ToolMain.h"
 #include "dsp/ExactlyEqual.h"
-#include "editor/OruCanvas.h"
+#include "editor/CanvasProbe.h"
 #include "editor/VerantoAudioProcessorEditor.h"
+#include "processor/EditorWidth.h"
+#include "processor/MeterSource.h"
 #include "processor/VerantoAudioProcessor.h"
 #include "update/DownloadAddress.h"
 #include "update/VelmorandVersionChecker.h"
@@ -25,13 +27,24 @@ constexpr int settleTicks = 65;
 // Nothing is ever sent here: the offered update comes from a fresh cache file.
 constexpr const char* unusedEndpoint = "http://127.0.0.1:1";
 
+// The meters' readings as given on the command line.
+struct GivenMeters final : MeterSource
+{
+    Level getInputLevel() const noexcept override { return input; }
+    Level getOutputLevel() const noexcept override { return output; }
+    float getGainReductionDb() const noexcept override { return gainReductionDb; }
+
+    Level input, output;
+    float gainReductionDb = 0.0f;
+};
+
 struct Options
 {
     juce::File output;
-    int width = VerantoAudioProcessor::defaultEditorWidth;
+    int width = EditorWidth::byDefault;
     bool back = false;
     std::vector<ParameterSettings::Setting> settings; // in command-line order
-    OruCanvas::MeterValues meters;
+    GivenMeters meters;
     std::optional<juce::String> updateUrl;
 };
 
@@ -65,9 +78,9 @@ Options parseArguments (const juce::ArgumentList& args)
         else if (a == "--width")
         {
             const double value = number();
-            if (! exactlyEqual (value, std::floor (value)) || value < VerantoAudioProcessor::minEditorWidth
-                || value > VerantoAudioProcessor::maxEditorWidth)
-                ToolMain::fail ("--width must be a whole number from 480 to 1600");
+            if (! exactlyEqual (value, std::floor (value)) || value < EditorWidth::minimum || value > EditorWidth::maximum)
+                ToolMain::fail ("--width must be a whole number from " + juce::String (EditorWidth::minimum) + " to "
+                                + juce::String (EditorWidth::maximum));
             o.width = (int) value;
         }
         else if (a == "--back")
@@ -84,15 +97,15 @@ Options parseArguments (const juce::ArgumentList& args)
             }
         }
         else if (a == "--input-db")
-            o.meters.inputLevelDb = (float) number();
+            o.meters.input.db = (float) number();
         else if (a == "--output-db")
-            o.meters.outputLevelDb = (float) number();
+            o.meters.output.db = (float) number();
         else if (a == "--gr-db")
             o.meters.gainReductionDb = (float) number();
         else if (a == "--input-clip")
-            o.meters.inputClip = true;
+            o.meters.input.clip = true;
         else if (a == "--output-clip")
-            o.meters.outputClip = true;
+            o.meters.output.clip = true;
         else if (a == "--update")
         {
             o.updateUrl = juce::String ("https://velmorand.com/");
@@ -151,12 +164,12 @@ int run (const juce::ArgumentList& args)
         });
 
         auto& canvas = *editor.getCanvas();
-        canvas.readMeters = [&o] { return o.meters; };
-        canvas.isOnScreen = [] { return true; };
+        OruCanvas::Probe::useMeters (canvas, o.meters);
+        OruCanvas::Probe::countAsOnScreen (canvas, [] { return true; });
         for (int i = 0; i < settleTicks; ++i)
-            canvas.timerCallback();
+            OruCanvas::Probe::tick (canvas);
         if (o.back)
-            canvas.setShowingBack (true);
+            OruCanvas::Probe::showBack (canvas, true);
 
         image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     }

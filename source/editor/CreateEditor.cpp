@@ -1,0 +1,9 @@
+// The processor's editor factory, defined on the editor's side so that the processor depends on
+// no editor code.
+#include "editor/VerantoAudioProcessorEditor.h"
+#include "processor/VerantoAudioProcessor.h"
+
+juce::AudioProcessorEditor* VerantoAudioProcessor::createEditor()
+{
+    return new VerantoAudioProcessorEditor (*this);
+}

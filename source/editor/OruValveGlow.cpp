@@ -1,0 +1,196 @@
+#include "editor/OruValveGlow.h"
+
+#include "editor/AlphaByte.h"
+#include "editor/PanelGeometry.h"
+#include "processor/Controls.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float visibleChange = 2.0f / 255; // a smaller change of either glow is invisible
+constexpr float easingPerTick = 0.14f;      // one-pole step (about 0.22 s at 30 ticks per second)
+constexpr float flickerPhaseStep = 0.06f;   // radians per tick
+// Both flicker sines (at 2 and 5.3 times the phase) repeat after 20 pi.
+constexpr float flickerPhaseWrap = (float) (20.0 * juce::MathConstants<double>::pi);
+constexpr float opacityThreshold = 0.001f;
+
+// The valves follow the input knob's whole travel; the hot glow its last 30 %.
+constexpr float inGainLowDb = Controls::inGain.minimum;
+constexpr float inGainHighDb = Controls::inGain.maximum;
+constexpr float hotGlowStartDb = inGainLowDb + 0.7f * (inGainHighDb - inGainLowDb);
+
+constexpr double maxRepaintShare = 0.85; // of the panel's area
+
+// Half the width of the outer glow ellipse, relative to the width of the valve windows.
+constexpr float glowRadiusFactor = 0.425f;
+
+float valveTargetFor (float inGainDb) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, (inGainDb - inGainLowDb) / (inGainHighDb - inGainLowDb));
+}
+
+float hotTargetFor (float inGainDb) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, (inGainDb - hotGlowStartDb) / (inGainHighDb - hotGlowStartDb));
+}
+
+juce::Colour glowColour (int red, int green, int blue, float alpha) noexcept
+{
+    return juce::Colour ((juce::uint8) red, (juce::uint8) green, (juce::uint8) blue, alphaByte (alpha));
+}
+
+float glowRadius() noexcept { return glowRadiusFactor * PanelGeometry::valveWindows.toFloat().getWidth(); }
+
+juce::Rectangle<float> outerGlowEllipse() noexcept
+{
+    const float radius = glowRadius();
+    const auto centre = PanelGeometry::valveWindows.toFloat().getCentre();
+    return { centre.x - 1.8f * radius, centre.y - 1.3f * radius, 3.6f * radius, 2.6f * radius };
+}
+
+// Whether two pixels differ by 2 or more in any of their colour bytes (the first three).
+bool differsVisibly (const juce::uint8* firstPixel, const juce::uint8* secondPixel) noexcept
+{
+    for (int byte = 0; byte < 3; ++byte)
+        if (std::abs ((int) firstPixel[byte] - (int) secondPixel[byte]) >= 2)
+            return true;
+    return false;
+}
+} // namespace
+
+OruValveGlow::OruValveGlow (const juce::Image& frontPicture, juce::Image litFrontPicture)
+    : litPicture (std::move (litFrontPicture)),
+      repaintArea (repaintAreaFor (findDifferenceBox (frontPicture, litPicture))),
+      useRepaintArea (isUsableRepaintArea (repaintArea))
+{
+}
+
+void OruValveGlow::startAt (float inGainDb) noexcept
+{
+    valveLevel = valveGlow = valveTargetFor (inGainDb);
+    hotLevel = hotGlow = hotTargetFor (inGainDb);
+}
+
+void OruValveGlow::advance (float inGainDb) noexcept
+{
+    flickerPhase += flickerPhaseStep;
+    valveLevel += (valveTargetFor (inGainDb) - valveLevel) * easingPerTick;
+    if (flickerPhase >= flickerPhaseWrap)
+        flickerPhase -= flickerPhaseWrap;
+
+    const float flicker = 1.0f + 0.015f * std::sin (2.0f * flickerPhase) + 0.008f * std::sin (5.3f * flickerPhase);
+    valveGlow = juce::jlimit (0.0f, 1.0f, valveLevel * flicker);
+
+    hotLevel += (hotTargetFor (inGainDb) - hotLevel) * easingPerTick;
+    hotGlow = juce::jlimit (0.0f, 1.0f, hotLevel * flicker);
+}
+
+bool OruValveGlow::takeVisibleChange() noexcept
+{
+    if (std::abs (valveGlow - lastPaintedValveGlow) < visibleChange && std::abs (hotGlow - lastPaintedHotGlow) < visibleChange)
+        return false;
+
+    lastPaintedValveGlow = valveGlow;
+    lastPaintedHotGlow = hotGlow;
+    return true;
+}
+
+juce::Rectangle<int> OruValveGlow::areaToRepaint (juce::Rectangle<int> wholePanel) const noexcept
+{
+    return useRepaintArea ? repaintArea : wholePanel;
+}
+
+void OruValveGlow::paint (juce::Graphics& g, juce::Rectangle<float> bounds) const
+{
+    if (litPicture.isValid() && valveGlow > opacityThreshold)
+    {
+        g.setOpacity (juce::jlimit (0.0f, 1.0f, valveGlow));
+        g.drawImage (litPicture, bounds, juce::RectanglePlacement::stretchToFit);
+        g.setOpacity (1.0f);
+    }
+
+    if (hotGlow <= opacityThreshold)
+        return;
+
+    const float radius = glowRadius();
+    const auto centre = PanelGeometry::valveWindows.toFloat().getCentre();
+
+    juce::ColourGradient inner (glowColour (255, 179, 71, hotGlow * 0.11f), centre.x, centre.y,
+                                glowColour (255, 179, 71, 0.0f), centre.x, centre.y - radius, true);
+    inner.addColour (0.4, glowColour (255, 140, 26, hotGlow * 0.07f));
+    g.setGradientFill (inner);
+    g.fillEllipse (centre.x - 1.1f * radius, centre.y - 0.8f * radius, 2.2f * radius, 1.6f * radius);
+
+    juce::ColourGradient outer (glowColour (255, 157, 61, hotGlow * 0.04f), centre.x, centre.y,
+                                glowColour (255, 157, 61, 0.0f), centre.x, centre.y - 1.8f * radius, true);
+    g.setGradientFill (outer);
+    g.fillEllipse (outerGlowEllipse());
+}
+
+//==============================================================================
+juce::Rectangle<int> OruValveGlow::findDifferenceBox (const juce::Image& first, const juce::Image& second)
+{
+    if (! first.isValid() || ! second.isValid() || first.getBounds() != second.getBounds())
+        return {};
+
+    const juce::Image::BitmapData firstPixels (first, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData secondPixels (second, juce::Image::BitmapData::readOnly);
+
+    // Only the first three bytes of each pixel are compared, so both need at least three.
+    if (firstPixels.pixelStride < 3 || secondPixels.pixelStride < 3)
+        return {};
+
+    int minX = first.getWidth(), maxX = -1, minY = -1, maxY = -1;
+
+    for (int y = 0; y < first.getHeight(); ++y)
+    {
+        const auto* firstRow = firstPixels.getLinePointer (y);
+        const auto* secondRow = secondPixels.getLinePointer (y);
+        bool rowDiffers = false;
+
+        for (int x = 0; x < first.getWidth(); ++x)
+        {
+            if (differsVisibly (firstRow + x * firstPixels.pixelStride, secondRow + x * secondPixels.pixelStride))
+            {
+                rowDiffers = true;
+                minX = juce::jmin (minX, x);
+                maxX = juce::jmax (maxX, x);
+            }
+        }
+
+        if (rowDiffers)
+        {
+            if (minY < 0)
+                minY = y;
+            maxY = y;
+        }
+    }
+
+    if (maxX < 0)
+        return {};
+
+    return { minX, minY, maxX - minX + 1, maxY - minY + 1 };
+}
+
+juce::Rectangle<int> OruValveGlow::repaintAreaFor (juce::Rectangle<int> differenceBox)
+{
+    const auto glowBox = outerGlowEllipse().getSmallestIntegerContainer().expanded (3);
+
+    juce::Rectangle<int> joined;
+    if (differenceBox.isEmpty())
+        joined = glowBox;
+    else if (glowBox.isEmpty())
+        joined = differenceBox;
+    else
+        joined = glowBox.getUnion (differenceBox);
+
+    return joined.expanded (2).getIntersection ({ 0, 0, PanelGeometry::designWidth, PanelGeometry::designHeight });
+}
+
+bool OruValveGlow::isUsableRepaintArea (juce::Rectangle<int> area) noexcept
+{
+    const auto panelArea = (double) PanelGeometry::designWidth * PanelGeometry::designHeight;
+    return area.getWidth() > 0 && area.getHeight() > 0
+        && (double) area.getWidth() * area.getHeight() < maxRepaintShare * panelArea;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** The valves' light: the lit front picture cross-faded over the panel as the input gain rises,
+    and above 70 % of the input knob's travel a warm glow over the valve windows. Both follow the
+    gain with a one-pole step per timer tick and a slight flicker.
+
+    Repaints are limited to the glow repaint area: the box of pixels where the two front pictures
+    differ (by 2 or more in any colour byte), joined with the outer glow ellipse grown by 3, then
+    grown by 2 and clipped to the panel. A change below 2/255 in both glow values is not painted.
+*/
+class OruValveGlow
+{
+public:
+    // The two front pictures; null or mismatched pictures give no difference box.
+    OruValveGlow (const juce::Image& frontPicture, juce::Image litFrontPicture);
+
+    // At once at the gain's level, without easing in.
+    void startAt (float inGainDb) noexcept;
+
+    // One timer tick towards the gain's level, with the flicker.
+    void advance (float inGainDb) noexcept;
+
+    // True when the glow moved visibly since it was last painted; it then counts as painted.
+    bool takeVisibleChange() noexcept;
+
+    // The lit picture over the front picture, then the hot glow; bounds is the panel.
+    void paint (juce::Graphics& g, juce::Rectangle<float> bounds) const;
+
+    // What to repaint when the glow changes, given the whole panel.
+    juce::Rectangle<int> areaToRepaint (juce::Rectangle<int> wholePanel) const noexcept;
+
+    float getValveGlow() const noexcept { return valveGlow; }
+    float getHotGlow() const noexcept { return hotGlow; }
+    juce::Rectangle<int> getRepaintArea() const noexcept { return repaintArea; }
+    bool usesRepaintArea() const noexcept { return useRepaintArea; }
+
+    static juce::Rectangle<int> findDifferenceBox (const juce::Image& first, const juce::Image& second);
+    static juce::Rectangle<int> repaintAreaFor (juce::Rectangle<int> differenceBox);
+    // Below 85 % of the panel; a larger area is not worth tracking.
+    static bool isUsableRepaintArea (juce::Rectangle<int> area) noexcept;
+
+private:
+    juce::Image litPicture;
+    float valveLevel = 0.0f, hotLevel = 0.0f; // eased towards the gain, 0..1
+    float valveGlow = 0.0f, hotGlow = 0.0f;   // with the flicker, 0..1
+    float flickerPhase = 0.0f;                // radians
+    float lastPaintedValveGlow = -1.0f, lastPaintedHotGlow = -1.0f;
+    juce::Rectangle<int> repaintArea;
+    bool useRepaintArea = false;
+};

@@ -1,0 +1,11 @@
+#include "editor/PanelPictures.h"
+
+#include <BinaryData.h>
+
+juce::Image PanelPictures::load (const char* resourceName)
+{
+    int size = 0;
+    if (const auto* data = VerantoBinaryData::getNamedResource (resourceName, size); data != nullptr && size > 0)
+        return juce::ImageCache::getFromMemory (data, size);
+    return {};
+}
