@@ -5,6 +5,8 @@
 
 #include <random>
 
+using namespace veranto;
+
 namespace
 {
 constexpr double sampleRate = 48000.0;

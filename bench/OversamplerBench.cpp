@@ -20,6 +20,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace veranto;
+
 namespace
 {
 constexpr double sampleRate = 48000.0;

@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace veranto;
+
 namespace
 {
 juce::MemoryBlock stateBlock (const std::string& xml)

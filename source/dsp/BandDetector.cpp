@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace veranto
+{
 namespace
 {
 // Computed in double precision, kept in single.
@@ -36,3 +38,4 @@ void BandDetector::reset() noexcept
     reductionSmoother.setCurrentAndTargetValue (0.0f); // also ends any ramp in progress
     requestedTarget = 0.0f;
 }
+} // namespace veranto

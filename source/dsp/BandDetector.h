@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace veranto
+{
 // Dynamic band detector. Compares a band's short-term level with its own long-term
 // (4 s) average in dB and asks for a cut of (1 - 1/ratio) of the excess, at most maxCutDb,
 // delivered through 5 ms linear ramps. One detection sample in, one dB value (<= 0) out.
@@ -93,3 +95,4 @@ struct BandDetector
     // State only; coefficients untouched.
     void reset() noexcept;
 };
+} // namespace veranto

@@ -4,6 +4,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+namespace veranto
+{
 void BrilloShelf::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
@@ -45,3 +47,4 @@ void BrilloShelf::Run::storeTo (BrilloShelf& shelf, int channels) const noexcept
         shelf.z2[1] = z2.second();
     }
 }
+} // namespace veranto

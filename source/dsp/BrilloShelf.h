@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace veranto
+{
 /** BRILLO's high shelf: the cookbook high shelf at 9 kHz (below 0.45 x the sample rate), Q 0.5,
     as a transposed direct form II biquad per channel. When BRILLO moves, the coefficients ramp
     sample by sample from the last chunk's design to this chunk's.
@@ -62,3 +64,4 @@ private:
     std::array<float, 2> z1 {}, z2 {}; // per channel
     Coefficients coefficients { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
 };
+} // namespace veranto

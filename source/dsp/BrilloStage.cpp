@@ -1,7 +1,9 @@
 #include "dsp/BrilloStage.h"
 
-#include "dsp/ExactlyEqual.h"
+#include "common/ExactlyEqual.h"
 
+namespace veranto
+{
 namespace
 {
 constexpr float companionHz = 6600.0f;
@@ -40,3 +42,4 @@ void BrilloStage::finish() noexcept
     shelf.setCoefficients (shelfTarget);
     ToneControl::finish();
 }
+} // namespace veranto

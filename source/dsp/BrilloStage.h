@@ -9,6 +9,8 @@
 
 #include <array>
 
+namespace veranto
+{
 /** BRILLO (brilliance): a high shelf at 9 kHz (BrilloShelf). A boost also cuts 6.6 kHz (a bell,
     Q 0.92) by 3 dB at +15 dB, in proportion; a cut is the shelf alone. Runs inside the tone
     stages' last per-sample pass, with FOCO (see ToneStages).
@@ -74,3 +76,4 @@ private:
     BrilloShelf::Coefficients shelfTarget {}; // the design for this chunk's value
     std::array<SvfEqBand, 2> companions;
 };
+} // namespace veranto

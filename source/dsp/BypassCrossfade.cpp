@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace veranto
+{
 namespace
 {
 template <typename Buffer>
@@ -114,3 +116,4 @@ void BypassCrossfade::crossfade (ChannelPair output) noexcept
             out[j] += (dry[j] - out[j]) * fadeWeights[static_cast<size_t> (j)];
     }
 }
+} // namespace veranto

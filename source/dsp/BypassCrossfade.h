@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace veranto
+{
 /** The dry path and the bypass: the input delayed by the chain's latency, so that bypassing
     never moves the signal in time, and a 15 ms crossfade between the processed and the delayed
     dry signal whenever the bypass changes. Once fully bypassed, the chain behind it must start
@@ -59,3 +61,4 @@ private:
     // bypassed (and aligned) from its first sample.
     bool snapAtNextChunk = true;
 };
+} // namespace veranto

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace veranto
+{
 /** The twelve parameters' raw values for one chunk, as the processor reads them once per chunk
     (dB for the gains and tone controls, 0..1 for the compressor, the choice index as a number
     for the selectors, 0 or 1 for BYPASS), plus the host's own bypass. A plain value: the chain
@@ -49,3 +51,4 @@ struct ChainSettings
     // COMP_ROUTING as a choice: 0 "Pre", 1 "Post".
     int compRoutingChoice() const noexcept { return compressorAfterToneStages() ? 1 : 0; }
 };
+} // namespace veranto

@@ -6,6 +6,8 @@
 #include <climits>
 #include <type_traits>
 
+namespace veranto
+{
 // Calls body with std::true_type for two channels and std::false_type for one: the channel count
 // becomes a compile-time constant, as a test per sample inside a filter loop costs as much as
 // the filter.
@@ -74,3 +76,4 @@ struct ChannelPair
         withChannelCount (x1 != nullptr, std::forward<Body> (body));
     }
 };
+} // namespace veranto

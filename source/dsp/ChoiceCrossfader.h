@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace veranto
+{
 /** Click-free switching between the choices of a selector (INPUT_SOURCE, HPF_STATE, LPF_STATE,
     COMP_ROUTING): when the choice changes, the outgoing choice keeps running on a copy of the
     input for 10 ms while the output fades linearly to the incoming one. A change during a fade
@@ -105,3 +107,4 @@ private:
     int remaining = 0;       // samples of fade still to go; 0 = not fading
     int length = 1;          // the fade's length in samples
 };
+} // namespace veranto

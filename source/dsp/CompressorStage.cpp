@@ -7,6 +7,8 @@
 #include <cmath>
 #include <type_traits>
 
+namespace veranto
+{
 namespace
 {
 constexpr int oversamplingStages = 1; // one 2x stage
@@ -166,3 +168,4 @@ float CompressorStage::processPiece (ChannelPair block, float makeup, double sen
     oversampler.processDown (block);
     return minGain;
 }
+} // namespace veranto

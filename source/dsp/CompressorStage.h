@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace veranto
+{
 /** The one-knob compressor: a stereo-linked, peak-sensing, feed-forward gain rider at twice the
     sample rate with a 1.5 ms attack and a release that slows the deeper it has been pulled,
     then make-up gain and the soft limiter 1.05 × fastTanh. Its one setting is the amount
@@ -61,3 +63,4 @@ private:
     std::vector<double> targetScratch; // the static curve's gain per oversampled sample
     std::vector<float> driveScratch;   // the rider's gain times make-up per oversampled sample
 };
+} // namespace veranto

@@ -1,5 +1,7 @@
 #include "dsp/CuerpoStage.h"
 
+namespace veranto
+{
 namespace
 {
 constexpr float bellHz = 120.0f;
@@ -16,3 +18,4 @@ void CuerpoStage::clearFilters() noexcept
     for (auto& band : bands)
         band.clearMemories();
 }
+} // namespace veranto

@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace veranto
+{
 /** CUERPO (body): a bell at 120 Hz, Q 0.92, boosting or cutting by the control's dB. Runs inside
     the tone stages' first per-sample pass (see ToneStages).
 */
@@ -36,3 +38,4 @@ private:
 
     std::array<SvfEqBand, 2> bands;
 };
+} // namespace veranto

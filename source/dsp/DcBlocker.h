@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace veranto
+{
 // The 5 Hz DC blocker after the saturation stage, one per channel, in double precision.
 struct DcBlocker
 {
@@ -64,3 +66,4 @@ struct DcBlocker
         right = r;
     }
 };
+} // namespace veranto

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "dsp/ExactlyEqual.h"
+#include "common/ExactlyEqual.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace veranto
+{
 // Arithmetic shared by the signal chain's stages: one home for each formula, so that a stage
 // cannot drift from the others by writing it differently.
 
@@ -49,3 +51,4 @@ T onePoleCoefficient (T timeSeconds, T updateRate) noexcept
 {
     return T (1) - std::exp (T (-1) / (timeSeconds * updateRate));
 }
+} // namespace veranto

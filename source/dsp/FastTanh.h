@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace veranto
+{
 // The rational tanh approximation shared by the saturation stage and the compressor's output
 // limiter.
 
@@ -62,3 +64,4 @@ inline Float4 saturationCurve (Float4 x) noexcept
     const Float4 floored = Float4::select (Float4::lessThan (x, floor), floor, x);
     return fastTanh (floored + Float4::broadcast (saturationEvenTerm) * floored * floored);
 }
+} // namespace veranto

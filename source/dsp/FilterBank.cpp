@@ -1,5 +1,7 @@
 #include "dsp/FilterBank.h"
 
+namespace veranto
+{
 namespace
 {
 using Kind = FilterSection::Kind;
@@ -62,3 +64,4 @@ void FilterBank::process (ChannelPair audio, Choices choices) noexcept
     runSelector (highPasses, hpfCrossfader, audio, choices.highPass);
     runSelector (lowPasses, lpfCrossfader, audio, choices.lowPass);
 }
+} // namespace veranto

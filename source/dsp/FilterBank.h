@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace veranto
+{
 /** The HPF and LPF selectors: three high-pass and three low-pass sections, each selector
     crossfading over 10 ms when its choice changes (a section chosen anew starts cleared).
     HPF: 125 Hz first order, 80 Hz and 50 Hz third order. LPF: 8 kHz second order, 12 kHz and
@@ -40,3 +42,4 @@ private:
     std::array<FilterSection, ChainSettings::lpfChoices> lowPasses;
     ChoiceCrossfader hpfCrossfader, lpfCrossfader;
 };
+} // namespace veranto

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace veranto
+{
 namespace
 {
 using Coefficients = juce::dsp::IIR::Coefficients<float>;
@@ -111,3 +113,4 @@ void FilterSection::Run::finish (FilterSection& section, int channels) const noe
             for (auto& m : slot->s[ch])
                 juce::dsp::util::snapToZero (m);
 }
+} // namespace veranto

@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace veranto
+{
 // One ready-designed high- or low-pass section (orders 1 to 4), with separate state for
 // channel 0 and channel 1. Used by the chain's HPF/LPF banks and by each input voicing.
 //
@@ -134,3 +136,4 @@ struct FilterSection
         void finish (FilterSection& section, int channels) const noexcept;
     };
 };
+} // namespace veranto

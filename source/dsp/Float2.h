@@ -13,6 +13,8 @@
  #define VERANTO_FLOAT2_NEON 1
 #endif
 
+namespace veranto
+{
 struct Float2
 {
 #if VERANTO_FLOAT2_SSE
@@ -82,3 +84,4 @@ struct Float2
             x0[j] = first();
     }
 };
+} // namespace veranto

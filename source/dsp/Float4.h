@@ -13,6 +13,8 @@
  #define VERANTO_FLOAT4_NEON 1
 #endif
 
+namespace veranto
+{
 struct Float4
 {
 #if VERANTO_FLOAT4_SSE
@@ -97,3 +99,4 @@ struct Float4
     }
 #endif
 };
+} // namespace veranto

@@ -1,5 +1,7 @@
 #include "dsp/FocoStage.h"
 
+namespace veranto
+{
 namespace
 {
 constexpr float bellHz = 4000.0f;
@@ -22,3 +24,4 @@ void FocoStage::clearFilters() noexcept
         for (auto& band : *bands)
             band.clearMemories();
 }
+} // namespace veranto

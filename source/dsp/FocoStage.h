@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace veranto
+{
 /** FOCO (focus): a bell at 4 kHz, Q 1.41. A boost also cuts 8.8 kHz (Q 0.44) by 3 dB at +12 dB,
     in proportion; a cut is a plain bell. Runs inside the tone stages' last per-sample pass, with
     BRILLO (see ToneStages).
@@ -58,3 +60,4 @@ private:
 
     std::array<SvfEqBand, 2> bells, companions;
 };
+} // namespace veranto

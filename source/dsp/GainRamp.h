@@ -3,6 +3,8 @@
 #include "dsp/ChannelPair.h"
 #include "dsp/StageSpec.h"
 
+namespace veranto
+{
 /** A gain applied with a linear ramp across each chunk, from the previous chunk's gain to this
     one's, so that a change of gain never steps. The chain has one for the input gain and one for
     the output gain.
@@ -36,3 +38,4 @@ public:
 private:
     float lastGain = 1.0f;
 };
+} // namespace veranto

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <type_traits>
 
+namespace veranto
+{
 namespace
 {
 // The dynamic band, the same in every voicing: a bell at 3121 Hz, Q 1, always cutting 1 dB,
@@ -185,3 +187,4 @@ void InputVoicing::run (ChannelPair audio) noexcept
     dynamicCachedDb = cachedDb;
     dynamicCachedGain = cachedGain;
 }
+} // namespace veranto

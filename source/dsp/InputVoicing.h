@@ -9,6 +9,8 @@
 
 #include <array>
 
+namespace veranto
+{
 /** One input voicing ("LINE 1" or "LINE 2"): a high-pass and a low-pass, static EQ bands, a
     dynamic bell at 3121 Hz and an output gain. The dynamic bell always cuts 1 dB, and up to 6 dB
     more while the 3.1 kHz region stands above its own long-term level (its band detector
@@ -103,3 +105,4 @@ private:
     static constexpr int scratchLength = 256;
     std::array<float, scratchLength> scratch {};
 };
+} // namespace veranto

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <type_traits>
 
+namespace veranto
+{
 namespace
 {
 constexpr float attackSeconds = 0.05f;
@@ -82,3 +84,4 @@ void LevelMeter::process (ChannelPair audio) noexcept
     levelDb.store (db, std::memory_order_relaxed);
     clip.store (counter > 0, std::memory_order_relaxed);
 }
+} // namespace veranto

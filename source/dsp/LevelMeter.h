@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+namespace veranto
+{
 /** A level meter: a smoothed RMS level in dB (50 ms attack, 150 ms release on the mean square
     of the first two channels) and a clip indicator held for 1.5 s of processed samples after any
     sample at or beyond full scale. Fed by the chain on the audio thread once per chunk; the level
@@ -39,3 +41,4 @@ private:
     std::atomic<float> levelDb { floorDb };
     std::atomic<bool> clip { false };
 };
+} // namespace veranto

@@ -1,5 +1,7 @@
 #include "dsp/MaderaStage.h"
 
+namespace veranto
+{
 namespace
 {
 constexpr float boostHz = 400.0f;
@@ -46,3 +48,4 @@ void MaderaStage::reset() noexcept
     ToneControl::reset();
     detector.reset();
 }
+} // namespace veranto

@@ -13,6 +13,8 @@
 #include <array>
 #include <vector>
 
+namespace veranto
+{
 /** MADERA (wood): a bell at 400 Hz, Q 0.92. A boost also cuts 150 Hz and 990 Hz (by 3.5 dB at
     +12 dB), and is held back by a band detector while the 400 Hz band stands above its own
     long-term level (by two thirds of the excess, never below 0 dB). A cut is a plain bell.
@@ -134,3 +136,4 @@ private:
     std::vector<float> boostGains, companionGains; // maxBlockSize each
     bool prepared = false;
 };
+} // namespace veranto

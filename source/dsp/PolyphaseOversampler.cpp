@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+namespace veranto
+{
 namespace
 {
 using Oversampling = juce::dsp::Oversampling<float>;
@@ -226,3 +228,4 @@ void PolyphaseOversampler::processDown (const ChannelPair& block) noexcept
         down (stages[n], bufferOf (stages[n], target.channels, samples * 2), target);
     }
 }
+} // namespace veranto

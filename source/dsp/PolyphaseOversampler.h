@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+namespace veranto
+{
 /** Oversampling by 2 or 4 with the framework's half-band polyphase IIR filters at maximum
     quality, for one or two channels: the result of juce::dsp::Oversampling<float> built with
     filterHalfBandPolyphaseIIR, maximum quality and no integer-latency compensation, bit for bit.
@@ -73,3 +75,4 @@ private:
     int preparedChannels = 0;
     float latency = 0.0f;
 };
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include "dsp/FastTanh.h"
 
+namespace veranto
+{
 void SaturationStage::prepare (const StageSpec& spec)
 {
     constexpr int stagesOfTwoTimes = 2; // 4x
@@ -56,3 +58,4 @@ void SaturationStage::process (ChannelPair audio) noexcept
     else
         dcBlockers[0].process (block.x0, block.samples);
 }
+} // namespace veranto

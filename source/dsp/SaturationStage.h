@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace veranto
+{
 /** The saturation: the asymmetric curve (saturationCurve) at four times the sample rate, then a
     5 Hz DC blocker per channel, which removes the offset the asymmetry adds. It has no setting:
     how hard it is driven depends only on the level that reaches it.
@@ -36,3 +38,4 @@ private:
     std::array<DcBlocker, 2> dcBlockers;
     int channels = 0;
 };
+} // namespace veranto

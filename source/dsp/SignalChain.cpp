@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace veranto
+{
 namespace
 {
 constexpr double fallbackSampleRate = 44100.0;
@@ -249,3 +251,4 @@ void SignalChain::muteIfRunaway (ChannelPair audio, const ChainSettings& setting
         }
     }
 }
+} // namespace veranto

@@ -18,6 +18,8 @@
 #include <array>
 #include <atomic>
 
+namespace veranto
+{
 /** The preamp's whole signal chain, for one or two channels:
 
     input gain -> input meter -> source voicing -> HPF -> LPF -> saturation (4x) -> compressor
@@ -111,3 +113,4 @@ private:
 
     std::atomic<float> gainReductionDb { 0.0f };
 };
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include "dsp/ChainSettings.h"
 
+namespace veranto
+{
 static_assert (SourceVoicing::lineTwo + 1 == ChainSettings::inputSourceChoices);
 
 void SourceVoicing::prepare (const StageSpec& spec)
@@ -40,3 +42,4 @@ void SourceVoicing::process (ChannelPair audio, int choice) noexcept
                 voicing->process (io);
         });
 }
+} // namespace veranto

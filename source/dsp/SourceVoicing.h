@@ -5,6 +5,8 @@
 #include "dsp/InputVoicing.h"
 #include "dsp/StageSpec.h"
 
+namespace veranto
+{
 /** The input source selector's stage: nothing for "MIC", the fixed voicings for "LINE 1" and
     "LINE 2", crossfaded over 10 ms when the choice changes. A voicing chosen anew starts from
     cleared state.
@@ -40,3 +42,4 @@ private:
     InputVoicing line2 { InputVoicing::line2 };
     ChoiceCrossfader crossfader;
 };
+} // namespace veranto

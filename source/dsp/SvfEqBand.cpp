@@ -1,5 +1,7 @@
 #include "dsp/SvfEqBand.h"
 
+namespace veranto
+{
 float SvfEqBand::warpedG (double fs, float fc) noexcept
 {
     constexpr float twoPi = 6.283185307179586f;
@@ -25,3 +27,4 @@ void SvfEqBand::setupWithK (double fs, float nominalHz, float newK, Shape newSha
     clearMemories();
     cachedGainDb = noCachedGainDb;
 }
+} // namespace veranto

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace veranto
+{
 // A topology-preserving-transform state-variable filter used as an EQ band
 // (bell or low shelf). Everything in single precision.
 struct SvfEqBand
@@ -75,3 +77,4 @@ struct SvfEqBand
         return cachedGain;
     }
 };
+} // namespace veranto

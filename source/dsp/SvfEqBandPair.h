@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace veranto
+{
 // The channel-0 and channel-1 bands of one EQ stage run as one: both are designed alike and
 // always get the same gain, so a pair costs the instructions of one band. Loaded from the two
 // bands at the start of a run of samples and stored back at its end.
@@ -68,3 +70,4 @@ struct SvfEqBandPair
         return x + Float2::broadcast (gain - 1.0f) * lp;
     }
 };
+} // namespace veranto

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "dsp/ExactlyEqual.h"
+#include "common/ExactlyEqual.h"
 
 #include <cmath>
 
+namespace veranto
+{
 /** What the four tone controls share, as the base of each (Stage is the control's own class,
     which has a clearFilters()): the value moving across each chunk from where the previous chunk
     left it, and the rule that a control at 0 dB, now and in the previous chunk, does no work at
@@ -82,3 +84,4 @@ private:
     float targetDb = 0.0f;
     bool wasActive = true; // whether the control ran in the previous chunk
 };
+} // namespace veranto

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <type_traits>
 
+namespace veranto
+{
 namespace
 {
 // Calls pass with two on/off choices as compile-time constants; nothing when both are off.
@@ -144,3 +146,4 @@ void ToneStages::run (ChannelPair audio, Active active) noexcept
     if (active.brillo)
         brillo.store (brilloRun, channels);
 }
+} // namespace veranto

@@ -7,6 +7,8 @@
 #include "dsp/MaderaStage.h"
 #include "dsp/StageSpec.h"
 
+namespace veranto
+{
 /** The four tone controls, run in this order: CUERPO, MADERA, FOCO, BRILLO (each a class of its
     own). Each receives the chain's smoothed value at the end of the chunk and moves there sample
     by sample from the previous chunk's value. A control at 0 dB now and in the previous chunk
@@ -55,3 +57,4 @@ private:
     FocoStage foco;
     BrilloStage brillo;
 };
+} // namespace veranto

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace veranto
+{
 // The band-pass output of a topology-preserving-transform state-variable filter, for the
 // detection paths of MADERA and the input voicings. Same coefficients and arithmetic as
 // juce::dsp::StateVariableTPTFilter<float> in band-pass mode (R2 = 1 / resonance), as a small
@@ -44,3 +46,4 @@ struct TptBandPass
         return bp;
     }
 };
+} // namespace veranto

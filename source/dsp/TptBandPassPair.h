@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace veranto
+{
 // The channel-0 and channel-1 detection band-passes run as one (both are designed alike).
 struct TptBandPassPair
 {
@@ -33,3 +35,4 @@ struct TptBandPassPair
 
     Float2 tick (Float2 x) noexcept { return TptBandPass::step (x, s1, s2, g, gr2, h); }
 };
+} // namespace veranto

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace veranto
+{
 // The alpha byte for a level: 0 at or below 0, 255 at or above 1, else the nearest byte with
 // ties to even (the default rounding mode, as juce::roundToInt rounds too).
 inline juce::uint8 alphaByte (float level) noexcept
@@ -14,3 +16,4 @@ inline juce::uint8 alphaByte (float level) noexcept
         return 255;
     return (juce::uint8) std::nearbyint (level * 255.0f);
 }
+} // namespace veranto

@@ -3,7 +3,10 @@
 #include "editor/VerantoAudioProcessorEditor.h"
 #include "processor/VerantoAudioProcessor.h"
 
+namespace veranto
+{
 juce::AudioProcessorEditor* VerantoAudioProcessor::createEditor()
 {
     return new VerantoAudioProcessorEditor (*this);
 }
+} // namespace veranto

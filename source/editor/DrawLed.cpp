@@ -2,6 +2,8 @@
 
 #include "editor/AlphaByte.h"
 
+namespace veranto
+{
 namespace
 {
 // Colour::brighter (0.6f) spelt out: 255 - (255 - c) / 1.6, truncated; alpha kept.
@@ -46,3 +48,4 @@ void drawLed (juce::Graphics& g, juce::Point<float> centre, float diameter, cons
     g.setColour (juce::Colour (0xff000000));
     g.drawEllipse (body, 1.0f);
 }
+} // namespace veranto

@@ -4,6 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace veranto
+{
 // Draws one lamp: a soft glow when level > 0.02, a shaded body and a black rim.
 // level 0 shows the dark colour, 1 the lit one; in between the two are interpolated.
 void drawLed (juce::Graphics& g, juce::Point<float> centre, float diameter, const LedColours& colours, float level);
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace veranto
+{
 // The colours of one lamp: lit, and dark (what shows at level 0). Every lamp of the panel takes
 // one of the sets below.
 struct LedColours
@@ -24,3 +26,4 @@ constexpr LedColours LedColours::green { 0xff05c549, 0xff0e331b };
 constexpr LedColours LedColours::yellow { 0xffcbcb04, 0xff4d4d13 };
 constexpr LedColours LedColours::red { 0xffce0a03, 0xff330b0a };
 constexpr LedColours LedColours::bypass { LedColours::red.litArgb, LedColours::green.litArgb };
+} // namespace veranto

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "dsp/ExactlyEqual.h"
+#include "common/ExactlyEqual.h"
 
 #include <juce_core/juce_core.h>
 
+namespace veranto
+{
 // The ballistics of the panel's lamps: a lamp rises at once and falls by a step per update.
 // The meters' LEDs fall over 90 ms of elapsed time, measured between update calls (at most
 // 0.1 s per step, 1/30 s on the first).
@@ -35,3 +37,4 @@ struct LedFade
         return ! exactlyEqual (level, before);
     }
 };
+} // namespace veranto

@@ -4,6 +4,8 @@
 #include "editor/LedFade.h"
 #include "editor/PanelGeometry.h"
 
+namespace veranto
+{
 namespace
 {
 constexpr float fallPerCall = 0.3703704f; // a little over a third: red to green in three calls
@@ -18,3 +20,4 @@ void OruBypassLed::paint (juce::Graphics& g)
 {
     drawLed (g, getLocalBounds().toFloat().getCentre(), PanelGeometry::bypassLedDiameter, LedColours::bypass, glow);
 }
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace veranto
+{
 // The lamp above the footswitch: green while active, red while bypassed. It turns red at once and
 // fades back to green over three calls (three ticks of the canvas timer, about 0.1 s).
 class OruBypassLed : public juce::Component
@@ -23,3 +25,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruBypassLed)
 };
+} // namespace veranto

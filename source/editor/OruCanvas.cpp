@@ -6,6 +6,8 @@
 #include "update/BrowserLauncher.h"
 #include "update/DownloadAddress.h"
 
+namespace veranto
+{
 namespace
 {
 // Plain fills where a panel picture is missing.
@@ -200,3 +202,4 @@ void OruCanvas::timerCallback()
     else if (updateOffered())
         requestRepaint (*this, PanelGeometry::logo);
 }
+} // namespace veranto

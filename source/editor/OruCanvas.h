@@ -15,6 +15,8 @@
 
 #include <functional>
 
+namespace veranto
+{
 /** The whole panel, in a fixed 1200 x 900 design space (PanelGeometry) that the editor scales
     into its window: it arranges the pictures, the controls of the control table
     (OruPanelControls), the lamps, the valve glow, the update badge and the focus ring.
@@ -80,3 +82,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruCanvas)
 };
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace veranto
+{
 namespace
 {
 // The panel's amber, like the valve light, a little outside the control.
@@ -87,3 +89,4 @@ void OruFocusRing::paint (juce::Graphics& g) const
     g.setColour (juce::Colour (ringColour));
     g.drawRoundedRectangle (ring, 9.0f, ringThickness);
 }
+} // namespace veranto

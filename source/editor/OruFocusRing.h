@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace veranto
+{
 /** The ring in the panel's amber around the control that has the keyboard focus. It shows only
     while the keyboard is in use: from a key press on a watched control until a mouse button is
     pressed anywhere on the panel. The panel paints it over its children (paint).
@@ -38,3 +40,4 @@ private:
     bool keyboardInUse = false;
     juce::Component::SafePointer<juce::Component> target;
 };
+} // namespace veranto

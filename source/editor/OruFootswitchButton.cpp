@@ -4,6 +4,8 @@
 #include "editor/OruKeyboardStep.h"
 #include "editor/ReadOnlyTextValue.h"
 
+namespace veranto
+{
 OruFootswitchButton::OruFootswitchButton (const juce::String& name) : juce::Button (name)
 {
     setWantsKeyboardFocus (true);
@@ -99,3 +101,4 @@ void OruFootswitchButton::drawCap (juce::Graphics& g, bool pressed) const
     g.setColour (juce::Colour (0x66000000));
     g.drawEllipse (cap, 1.2f);
 }
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace veranto
+{
 // The round footswitch of the panel. The canvas turns on clicking-toggles-state and
 // binds it to BYPASS with a ButtonParameterAttachment. It looks pressed only while held; its
 // toggle state is shown by the bypass lamp, not by the drawing. Return or Space toggles it like a
@@ -21,3 +23,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruFootswitchButton)
 };
+} // namespace veranto

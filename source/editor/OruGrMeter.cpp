@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace veranto
+{
 namespace
 {
 constexpr std::array<float, 4> reductionThresholdsDb { -3.0f, -6.0f, -9.0f, -12.0f };
@@ -25,3 +27,4 @@ bool OruGrMeter::isLit (size_t led) const noexcept
 {
     return gainReductionDb <= reductionThresholdsDb[led];
 }
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include "editor/OruLedBank.h"
 
+namespace veranto
+{
 // Four-LED gain-reduction meter in a column, top to bottom at 3, 6, 9 and 12 dB of reduction.
 class OruGrMeter : public OruLedBank
 {
@@ -17,3 +19,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruGrMeter)
 };
+} // namespace veranto

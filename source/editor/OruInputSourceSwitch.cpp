@@ -1,5 +1,7 @@
 #include "editor/OruInputSourceSwitch.h"
 
+namespace veranto
+{
 OruInputSourceSwitch::OruInputSourceSwitch (juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterID,
                                             juce::Image pictureForChoice0, juce::Image pictureForChoice1,
                                             juce::Image pictureForChoice2)
@@ -16,3 +18,4 @@ void OruInputSourceSwitch::paint (juce::Graphics& g)
 
     g.drawImage (picture, getLocalBounds().toFloat(), juce::RectanglePlacement::centred, false);
 }
+} // namespace veranto

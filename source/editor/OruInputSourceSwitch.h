@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace veranto
+{
 // Three-position rotary selector of the panel (INPUT_SOURCE), drawn from three pictures.
 // Positions left, middle, right show choices 1 ("LINE 1"), 0 ("MIC"), 2 ("LINE 2"); the
 // pointer's resting place, "MIC", is in the middle. Zones are thirds of the width.
@@ -22,3 +24,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruInputSourceSwitch)
 };
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace veranto
+{
 // What a key asks of a focused panel control. Arrow keys move one step (ten with Shift), Page Up
 // and Page Down ten, Home and End to the ends, Delete and Backspace back to the default, Return
 // and Space act as a click. Towards means up or right for a knob's value, and towards the last
@@ -63,3 +65,4 @@ struct OruKeyboardStep
         return key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::spaceKey);
     }
 };
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include "editor/OruKeyboardStep.h"
 
+namespace veranto
+{
 OruKnob::OruKnob()
 {
     setWantsKeyboardFocus (true);
@@ -43,3 +45,4 @@ bool OruKnob::keyPressed (const juce::KeyPress& key)
     }
     return false;
 }
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace veranto
+{
 // A rotary knob of the panel: a slider that also answers the keyboard (OruKeyboardStep): one
 // parameter step per arrow, ten with Shift or Page Up/Down, Home and End to the ends, Delete or
 // Backspace back to the default (as a double-click). Every key change is one host gesture.
@@ -22,3 +24,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruKnob)
 };
+} // namespace veranto

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace veranto
+{
 namespace
 {
 // The point at `angle` (radians clockwise from 12 o'clock) and `distance` from `centre`.
@@ -102,3 +104,4 @@ void OruKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     drawKnobOutline (g, centre, knobRadius);
     drawKnobPointer (g, centre, knobRadius, rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle));
 }
+} // namespace veranto

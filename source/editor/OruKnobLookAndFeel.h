@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace veranto
+{
 // Painter of the seven panel knobs: a disc in the slider's fill colour (rotarySliderFillColourId),
 // lit from the upper left, with a drop shadow, a specular spot, an outline ring and a rounded
 // red pointer. The slider property "specularAlpha" (0..1, 0.6 when not set) sets the spot's
@@ -27,3 +29,4 @@ public:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruKnobLookAndFeel)
 };
+} // namespace veranto

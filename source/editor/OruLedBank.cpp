@@ -3,6 +3,8 @@
 #include "editor/DrawLed.h"
 #include "editor/ReadOnlyTextValue.h"
 
+namespace veranto
+{
 OruLedBank::OruLedBank (std::vector<LedColours> coloursToUse, juce::Point<float> firstCentreToUse,
                         juce::Point<float> stepToUse, float diameterToUse)
     : colours (std::move (coloursToUse)),
@@ -36,3 +38,4 @@ std::unique_ptr<juce::AccessibilityHandler> OruLedBank::createAccessibilityHandl
         *this, juce::AccessibilityRole::progressBar, juce::AccessibilityActions(),
         juce::AccessibilityHandler::Interfaces { std::make_unique<ReadOnlyTextValue> ([this] { return getReadingText(); }) });
 }
+} // namespace veranto

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+namespace veranto
+{
 // A meter made of a row or column of LEDs. The canvas timer sets the reading, calls updateLeds and
 // repaints when it returns true. LEDs light at once and fade out over 90 ms of elapsed time. For
 // a screen reader it is a read-only progress bar whose value is the reading in words.
@@ -45,3 +47,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruLedBank)
 };
+} // namespace veranto

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace veranto
+{
 namespace
 {
 constexpr float meterOffsetDb = 18.0f; // the meter reads 0 at -18 dB
@@ -32,3 +34,4 @@ bool OruLedMeter::isLit (size_t led) const noexcept
         return clip;
     return levelDb + meterOffsetDb >= levelThresholds[led];
 }
+} // namespace veranto

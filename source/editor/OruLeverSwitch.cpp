@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace veranto
+{
 namespace
 {
 // The knob's diameter relative to the length of its travel: the three-way knob leaves room for
@@ -91,3 +93,4 @@ void OruLeverSwitch::paint (juce::Graphics& g)
     drawSlot (g, oriented (start, middle - slotWidth * 0.5f, along, slotWidth), slotWidth * 0.5f);
     drawKnob (g, oriented (start + (along - diameter) * getLeverTravel(), middle - radius, diameter, diameter));
 }
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include "editor/OruPositionSwitch.h"
 
+namespace veranto
+{
 // A lever switch of the panel: a knob in a slot, inside a dead margin that takes no clicks.
 // Its positions are the parameter's choices in order, first at the top or the left.
 //   threeWay: vertical, three positions (HPF_STATE, LPF_STATE).
@@ -32,3 +34,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruLeverSwitch)
 };
+} // namespace veranto

@@ -1,5 +1,7 @@
 #include "editor/OruMirrorDragKnob.h"
 
+namespace veranto
+{
 OruMirrorDragKnob::~OruMirrorDragKnob()
 {
     endMirrorDrag();
@@ -80,3 +82,4 @@ void OruMirrorDragKnob::visibilityChanged()
     if (! isVisible())
         endMirrorDrag();
 }
+} // namespace veranto

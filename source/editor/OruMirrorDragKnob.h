@@ -5,6 +5,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace veranto
+{
 // The input-gain knob: an ordinary panel knob, plus the mirror drag. A vertical drag with
 // the right button, or the left button with Ctrl, moves the primary parameter (IN_GAIN) with the
 // pointer and the mirrored one (OUT_GAIN) against it, by the same normalised amount, from their
@@ -42,3 +44,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruMirrorDragKnob)
 };
+} // namespace veranto

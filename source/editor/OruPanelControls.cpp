@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace veranto
+{
 OruPanelControls::OruPanelControls (juce::AudioProcessorValueTreeState& parametersToUse) : parameters (parametersToUse)
 {
     for (const auto& control : Controls::table)
@@ -136,3 +138,4 @@ void OruPanelControls::setKnobDragDistance (float designUnits)
             mirrorKnob->dragPixels = juce::jmax (designUnits, 1.0f);
     }
 }
+} // namespace veranto

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace veranto
+{
 /** The panel's controls, made from the control table (Controls.h) and attached to their
     parameters: a knob (OruKnob, or OruMirrorDragKnob where the row names a mirrored parameter)
     with its cap, tooltip on the printed scale and unit for screen readers; the source selector
@@ -62,3 +64,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruPanelControls)
 };
+} // namespace veranto

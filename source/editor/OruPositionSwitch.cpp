@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace veranto
+{
 namespace
 {
 juce::RangedAudioParameter& lookUp (juce::AudioProcessorValueTreeState& apvts, const juce::String& id)
@@ -176,3 +178,4 @@ void OruPositionSwitch::mouseUp (const juce::MouseEvent&)
 
     attachment.endGesture();
 }
+} // namespace veranto

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace veranto
+{
 // A panel switch with a few positions, bound to a choice parameter. A click steps one position,
 // bouncing at the ends; a drag picks the zone under the pointer (equal parts of travelArea() along
 // the switch's axis, clamped beyond the ends). Each press is one host gesture. The display follows
@@ -75,3 +77,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruPositionSwitch)
 };
+} // namespace veranto

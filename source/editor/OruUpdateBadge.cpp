@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace veranto
+{
 namespace
 {
 constexpr float phaseStep = 0.12f; // radians per tick: about 52 ticks per pulse
@@ -26,3 +28,4 @@ void OruUpdateBadge::paint (juce::Graphics& g, juce::Rectangle<float> logoArea) 
     g.drawImage (picture, logoArea, juce::RectanglePlacement::centred);
     g.setOpacity (1.0f);
 }
+} // namespace veranto

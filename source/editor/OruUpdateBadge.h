@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace veranto
+{
 /** The maker's logo in red, drawn over the printed white one while an update is offered,
     pulsing between opacity 0.55 and 1.0 (about 1.7 s per pulse at the canvas's 33 ms ticks).
 */
@@ -20,3 +22,4 @@ private:
     juce::Image picture;
     float phase = 0.0f; // radians
 };
+} // namespace veranto

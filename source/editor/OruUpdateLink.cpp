@@ -2,6 +2,8 @@
 
 #include "editor/OruKeyboardStep.h"
 
+namespace veranto
+{
 OruUpdateLink::OruUpdateLink()
 {
     setInterceptsMouseClicks (false, false);
@@ -33,3 +35,4 @@ std::unique_ptr<juce::AccessibilityHandler> OruUpdateLink::createAccessibilityHa
         *this, juce::AccessibilityRole::button,
         juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { press(); }));
 }
+} // namespace veranto

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace veranto
+{
 // The update offer as something keyboards and screen readers can reach: an invisible button
 // over the printed logo, shown while an update is offered. It draws nothing and leaves mouse
 // clicks to the panel, which opens the download page itself; Return, Space or a screen reader's
@@ -23,3 +25,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruUpdateLink)
 };
+} // namespace veranto

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace veranto
+{
 namespace
 {
 constexpr float visibleChange = 2.0f / 255; // a smaller change of either glow is invisible
@@ -194,3 +196,4 @@ bool OruValveGlow::isUsableRepaintArea (juce::Rectangle<int> area) noexcept
     return area.getWidth() > 0 && area.getHeight() > 0
         && (double) area.getWidth() * area.getHeight() < maxRepaintShare * panelArea;
 }
+} // namespace veranto

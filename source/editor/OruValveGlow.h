@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace veranto
+{
 /** The valves' light: the lit front picture cross-faded over the panel as the input gain rises,
     and above 70 % of the input knob's travel a warm glow over the valve windows. Both follow the
     gain with a one-pole step per timer tick and a slight flicker.
@@ -50,3 +52,4 @@ private:
     juce::Rectangle<int> repaintArea;
     bool useRepaintArea = false;
 };
+} // namespace veranto

@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace veranto
+{
 // Where things sit on the panel, in the canvas's 1200 x 900 design space (the pictures are drawn
 // to that size, so these places are tied to the artwork). The controls' places are in the control
 // table (Controls.h); here are the lamps, meters and printed areas around them. The canvas lays
@@ -43,3 +45,4 @@ constexpr float grMeterLedDiameter = 24.0f;
 // The bypass lamp sits in the middle of its component.
 constexpr float bypassLedDiameter = 25.0f;
 } // namespace PanelGeometry
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include <BinaryData.h>
 
+namespace veranto
+{
 juce::Image PanelPictures::load (const char* resourceName)
 {
     int size = 0;
@@ -9,3 +11,4 @@ juce::Image PanelPictures::load (const char* resourceName)
         return juce::ImageCache::getFromMemory (data, size);
     return {};
 }
+} // namespace veranto

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace veranto
+{
 // A value a screen reader can read but not set, as the text a function gives at the time asked.
 class ReadOnlyTextValue : public juce::AccessibilityTextValueInterface
 {
@@ -17,3 +19,4 @@ public:
 private:
     std::function<juce::String()> read;
 };
+} // namespace veranto

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace veranto
+{
 VerantoAudioProcessorEditor::VerantoAudioProcessorEditor (VerantoAudioProcessor& p, CheckerFactory factory)
     : AudioProcessorEditor (p),
       processorRef (p),
@@ -93,3 +95,4 @@ void VerantoAudioProcessorEditor::resized()
     if (sizeInitialised)
         processorRef.editorWidth.store (getWidth(), std::memory_order_relaxed);
 }
+} // namespace veranto

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace veranto
+{
 class VerantoAudioProcessor;
 
 /** The plug-in's window: a thin shell around the panel canvas. It keeps the window at 4:3
@@ -72,3 +74,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VerantoAudioProcessorEditor)
 };
+} // namespace veranto

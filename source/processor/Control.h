@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace veranto
+{
 /** Everything there is to know about one control of the plug-in, in one constexpr value: the
     parameter the host sees, the setting of the signal chain it fills, and the control on the
     panel with its printing, its place, what it says to a screen reader and its place in the
@@ -204,3 +206,4 @@ private:
         return { id, name, kind, setting, stage }; // the first five members; the rest keep their defaults
     }
 };
+} // namespace veranto

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string_view>
 
+namespace veranto
+{
 /** The plug-in's controls, one row each, in host order (the order hosts list the parameters in,
     and saved states hold them in: never reorder, only append). The parameter layout, the
     processor's reading of ChainSettings, the panel's controls with their places, printing,
@@ -196,4 +198,11 @@ static_assert (tabOrderRunsFromOneToCount(), "tab orders must be 1, 2, ... up to
 static_assert (choicesFitTheirControls(), "selectors take 3 choices, levers 2 or 3, other controls none; each choice has a legend");
 static_assert (defaultsLieInTheirRanges(), "a range is empty, a step is not positive, or a default lies outside its range");
 static_assert (everyRowIsComplete(), "a row lacks its chain setting, place, description or knob scale, or mirrors an unknown knob");
+
+// The chain tells apart as many choices as each selector offers.
+static_assert (find ("INPUT_SOURCE")->numChoices == ChainSettings::inputSourceChoices);
+static_assert (find ("HPF_STATE")->numChoices == ChainSettings::hpfChoices);
+static_assert (find ("LPF_STATE")->numChoices == ChainSettings::lpfChoices);
+static_assert (find ("COMP_ROUTING")->numChoices == ChainSettings::compRoutingChoices);
 } // namespace Controls
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include "processor/Controls.h"
 
+namespace veranto
+{
 namespace
 {
 // The version that introduced the parameters, as hosts that support it store it; never lowered.
@@ -50,3 +52,4 @@ juce::AudioProcessorValueTreeState::ParameterLayout ParameterLayout::create()
     auto params = createParameters();
     return { params.begin(), params.end() }; // the layout moves the parameters out
 }
+} // namespace veranto

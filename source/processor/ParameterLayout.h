@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+namespace veranto
+{
 /** The plug-in's parameters in host order, made from the control table (Controls.h).
 
     Depends on nothing but the framework and the table, so that host-side tools make the same
@@ -19,3 +21,4 @@ public:
     /** The same parameters as a layout for the processor's parameter tree. */
     static juce::AudioProcessorValueTreeState::ParameterLayout create();
 };
+} // namespace veranto

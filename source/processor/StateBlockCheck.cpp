@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace veranto
+{
 namespace
 {
 bool isSpace (unsigned char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -283,3 +285,4 @@ bool StateBlockCheck::isAcceptable (const void* data, int sizeInBytes) noexcept
 
     return Scanner (bytes + headerBytes, (int) length).document();
 }
+} // namespace veranto

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace veranto
+{
 /** Decides, before anything parses it, whether a saved-state block has the form our own writer
     gives it: the "VC2!" header, a length that fits the block, and one line of plain XML, an
     optional XML declaration at the very start, then elements with quoted attributes and nothing
@@ -28,3 +30,4 @@ public:
     /** True when the block may be handed to the framework's XML reader. */
     static bool isAcceptable (const void* data, int sizeInBytes) noexcept;
 };
+} // namespace veranto

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+namespace veranto
+{
 namespace
 {
 const juce::Identifier stateType { "PARAMETERS" };
@@ -225,7 +227,10 @@ juce::ValueTree VerantoAudioProcessor::normalisedState (const juce::ValueTree& r
     return clean;
 }
 
+} // namespace veranto
+
+// The framework's plug-in wrappers look for this factory outside any namespace.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new VerantoAudioProcessor();
+    return new veranto::VerantoAudioProcessor();
 }

@@ -11,6 +11,8 @@
 #include <array>
 #include <atomic>
 
+namespace veranto
+{
 /** The plug-in as the host drives it: the parameters of the control table (Controls.h), their
     snapshot for each chunk of audio handed to the signal chain, the splitting of host blocks
     into chunks the chain was prepared for, latency reporting, the saved state, and the readings
@@ -74,3 +76,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VerantoAudioProcessor)
 };
+} // namespace veranto

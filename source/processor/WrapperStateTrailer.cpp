@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace veranto
+{
 namespace
 {
 constexpr int maxProperties = 16;
@@ -122,3 +124,4 @@ bool WrapperStateTrailer::isSound (const void* block, std::uint64_t size) noexce
     const auto* privateData = bytes + size - markerBytes - sizeFieldBytes - privateSize;
     return PrivateDataReader (privateData, privateSize).tree();
 }
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace veranto
+{
 /** Decides whether the section that the framework's VST3 wrapper appends to every saved state may
     be read by the wrapper.
 
@@ -28,3 +30,4 @@ public:
         and boolean or numeric values, no children. */
     static bool isSound (const void* block, std::uint64_t size) noexcept;
 };
+} // namespace veranto

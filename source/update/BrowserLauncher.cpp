@@ -14,6 +14,8 @@
 extern char** environ;
 #endif
 
+namespace veranto
+{
 juce::StringArray BrowserLauncher::getOpenerNames()
 {
     return { "xdg-open", "/etc/alternatives/x-www-browser", "sensible-browser",
@@ -190,3 +192,4 @@ bool BrowserLauncher::open (const juce::String& address, const juce::StringArray
 }
 
 #endif
+} // namespace veranto

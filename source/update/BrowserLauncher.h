@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace veranto
+{
 /** Opens a web address in the user's browser without a shell and without forking the host.
 
     The framework's own call on Linux builds a command line of the form
@@ -38,3 +40,4 @@ public:
     /** The openers looked for in order, on PATH unless they are absolute paths. */
     static juce::StringArray getOpenerNames();
 };
+} // namespace veranto

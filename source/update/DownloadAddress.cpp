@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace veranto
+{
 namespace
 {
 // ASCII only, whatever the host's locale: the C library's character classes follow LC_CTYPE.
@@ -165,3 +167,4 @@ bool DownloadAddress::isOnLoopback (const juce::String& address)
     const auto parts = splitAddress (address.trim().toRawUTF8());
     return parts && isLoopbackHost (parts->host);
 }
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace veranto
+{
 /** Decides whether a download address from the version service may be handed to the browser.
 
     The rule works on the address's bytes alone, in ASCII, so that it gives the same answer under
@@ -32,3 +34,4 @@ public:
     /** True if the host of address is 127.0.0.1, localhost or [::1] (any scheme, any port). */
     static bool isOnLoopback (const juce::String& address);
 };
+} // namespace veranto

@@ -9,6 +9,8 @@
  #include <unistd.h>
 #endif
 
+namespace veranto
+{
 namespace
 {
 juce::String normaliseEndpoint (const juce::String& endpoint)
@@ -376,3 +378,4 @@ void VelmorandVersionChecker::postResult()
                                              callback();
                                      });
 }
+} // namespace veranto

@@ -15,6 +15,8 @@
  #define VERANTO_UPDATE_ENDPOINT "http://127.0.0.1:8787"
 #endif
 
+namespace veranto
+{
 /** Asks the maker's web service, once, whether a newer version of the plug-in exists.
 
     The answer is kept for 24 hours in a small JSON cache file; while that file is fresh and
@@ -116,3 +118,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorandVersionChecker)
 };
+} // namespace veranto

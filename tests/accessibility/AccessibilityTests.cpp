@@ -12,6 +12,8 @@
 
 #include <map>
 
+using namespace veranto;
+
 using namespace editor_test;
 
 namespace

@@ -8,6 +8,8 @@
 #include <complex>
 #include <vector>
 
+using namespace veranto;
+
 namespace chain_test
 {
 using namespace signal_test;

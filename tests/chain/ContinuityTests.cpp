@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <random>
 
+using namespace veranto;
+
 using namespace chain_test;
 
 namespace

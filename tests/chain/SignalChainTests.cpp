@@ -4,6 +4,8 @@
 
 #include <random>
 
+using namespace veranto;
+
 using namespace chain_test;
 
 namespace

@@ -14,6 +14,7 @@
 #include <random>
 #include <thread>
 
+using namespace veranto;
 using namespace veranto::test;
 
 namespace

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace veranto;
+
 TEST (ControlTable, EachSelectorOffersAsManyChoicesAsTheChainTellsApart)
 {
     struct Row

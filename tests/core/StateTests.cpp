@@ -5,6 +5,8 @@
 
 #include <random>
 
+using namespace veranto;
+
 namespace
 {
 const char* const allIds[] = { "BYPASS",    "IN_GAIN", "OUT_GAIN", "INPUT_SOURCE", "HPF_STATE", "LPF_STATE",

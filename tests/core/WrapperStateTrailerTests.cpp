@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace veranto;
+
 namespace
 {
 const char marker[] = "JUCEPrivateData";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace veranto;
+
 using namespace dsptest;
 
 namespace

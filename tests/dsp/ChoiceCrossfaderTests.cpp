@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+using namespace veranto;
+
 namespace
 {
 // Choice k multiplies by (k + 1) × 10: easy to tell apart in the mix.

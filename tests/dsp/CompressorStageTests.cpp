@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
+using namespace veranto;
+
 using namespace dsptest;
 
 namespace

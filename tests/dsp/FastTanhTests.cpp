@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+using namespace veranto;
+
 TEST (FastTanh, CloseToTanhOnMinusThreeToThree)
 {
     double worst = 0.0;

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+using namespace veranto;
+
 using namespace dsptest;
 
 namespace

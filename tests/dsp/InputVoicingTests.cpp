@@ -1,10 +1,12 @@
 #include "DspTestHelpers.h"
-#include "dsp/ExactlyEqual.h"
+#include "common/ExactlyEqual.h"
 #include "dsp/InputVoicing.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+
+using namespace veranto;
 
 using namespace dsptest;
 

@@ -5,6 +5,8 @@
 
 #include <limits>
 
+using namespace veranto;
+
 using namespace dsptest;
 
 namespace

@@ -11,6 +11,8 @@
 
 #include <random>
 
+using namespace veranto;
+
 namespace
 {
 using Oversampling = juce::dsp::Oversampling<float>;

@@ -7,6 +7,8 @@
 #include <limits>
 #include <random>
 
+using namespace veranto;
+
 using namespace dsptest;
 
 namespace

@@ -8,6 +8,8 @@
 
 #include <random>
 
+using namespace veranto;
+
 // The detection band-passes of MADERA (400 Hz, resonance 1.5) and the voicings (3121 Hz,
 // resonance 1) against the framework's TPT state-variable filter in band-pass mode: the same
 // numbers, sample for sample, alone and as a channel pair, at rates from 8 kHz up.

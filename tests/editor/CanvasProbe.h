@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace veranto
+{
 struct OruCanvas::Probe
 {
     static void tick (OruCanvas& c) { c.timerCallback(); }
@@ -33,3 +35,4 @@ struct OruCanvas::Probe
     static OruLedMeter& outputMeter (OruCanvas& c) { return c.outputLedMeter; }
     static OruGrMeter& grMeter (OruCanvas& c) { return c.grMeter; }
 };
+} // namespace veranto

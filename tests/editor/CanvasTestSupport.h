@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace veranto;
+
 namespace editor_test
 {
 using Probe = OruCanvas::Probe;

@@ -18,6 +18,8 @@
 #include <functional>
 #include <typeinfo>
 
+using namespace veranto;
+
 using namespace editor_test;
 
 namespace

@@ -18,6 +18,8 @@
 #include <random>
 #include <thread>
 
+using namespace veranto;
+
 using namespace editor_test;
 using Editor = VerantoAudioProcessorEditor;
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace veranto;
+
 using editor_test::near;
 
 namespace

@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+using namespace veranto;
+
 namespace
 {
 // A settable clock for the lamps' time seam, in milliseconds.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace veranto;
+
 using editor_test::GestureCounter;
 using editor_test::Press;
 

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+using namespace veranto;
+
 using editor_test::GestureCounter;
 using editor_test::Press;
 

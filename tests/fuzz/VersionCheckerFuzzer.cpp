@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+using namespace veranto;
 using namespace veranto::test;
 
 extern "C" int LLVMFuzzerInitialize (int*, char***);

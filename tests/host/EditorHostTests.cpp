@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+using namespace veranto;
+
 namespace
 {
 const juce::File bundle { VERANTO_VST3_BUNDLE };

@@ -5,6 +5,8 @@
 
 #include <random>
 
+using namespace veranto;
+
 namespace
 {
 const juce::File bundle { VERANTO_VST3_BUNDLE };

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+using namespace veranto;
+
 namespace
 {
 const juce::File bundle { VERANTO_VST3_BUNDLE };

@@ -11,6 +11,8 @@
 
 #include <random>
 
+using namespace veranto;
+
 namespace
 {
 constexpr double rate = 48000.0;

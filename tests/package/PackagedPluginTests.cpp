@@ -8,6 +8,8 @@
 
 #include <random>
 
+using namespace veranto;
+
 namespace
 {
 constexpr double rate = 48000.0;

@@ -37,6 +37,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace veranto;
+
 namespace stress_test
 {
 struct DownSamplingGain

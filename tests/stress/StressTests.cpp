@@ -3,7 +3,7 @@
 #include "OutputBound.h"
 
 #include "chain/ChainFixture.h"
-#include "dsp/ExactlyEqual.h"
+#include "common/ExactlyEqual.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +15,8 @@
 #include <limits>
 #include <map>
 #include <random>
+
+using namespace veranto;
 
 namespace
 {

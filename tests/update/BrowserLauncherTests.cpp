@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace veranto;
+
 namespace
 {
 using veranto::test::StandInOpeners;

@@ -10,6 +10,8 @@
 #include <clocale>
 #include <string>
 
+using namespace veranto;
+
 namespace
 {
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
@@ -147,6 +149,8 @@ TEST (DownloadAddress, OnlyAServiceOnLoopbackOpensLoopbackAddresses)
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+using namespace veranto;
 
 namespace
 {

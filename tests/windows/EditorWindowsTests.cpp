@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace veranto;
+
 TEST (HostEditorWindows, OpensAtTheDefaultSizeAndClosesWhileProcessing)
 {
     juce::String error;

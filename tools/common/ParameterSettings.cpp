@@ -1,11 +1,13 @@
 #include "ParameterSettings.h"
 
 #include "ToolMain.h"
-#include "dsp/ExactlyEqual.h"
+#include "common/ExactlyEqual.h"
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
 
+namespace veranto
+{
 namespace
 {
 const std::vector<std::unique_ptr<juce::RangedAudioParameter>>& table()
@@ -78,3 +80,4 @@ ParameterSettings::Setting ParameterSettings::resolve (const juce::String& id, c
     }
     throw Error { "unknown parameter ID \"" + id + "\"" };
 }
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace veranto
+{
 /** Reads the tools' "ID=VALUE" parameter settings against the plug-in's own parameter table
     (ParameterLayout): ID is a parameter ID such as IN_GAIN or HPF_STATE, VALUE a number in the
     parameter's unit within its range, a choice label (any case) or choice index, or on/off for
@@ -35,3 +37,4 @@ public:
     /** Every parameter ID, in host order. */
     static juce::StringArray getIds();
 };
+} // namespace veranto

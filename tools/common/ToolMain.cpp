@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace veranto
+{
 namespace
 {
 juce::String currentTool;
@@ -65,3 +67,4 @@ int ToolMain::run (int argc, char* argv[], const char* toolName, const char* usa
         }
     });
 }
+} // namespace veranto

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace veranto
+{
 /** The command-line tools' shared entry: the arguments as the framework's ArgumentList, --help,
     and failures as one line "<tool>: error: <message>" on stderr with exit status 2 for bad
     input (an unusable option, file or value) and 1 for anything else.
@@ -28,3 +30,4 @@ public:
     /** A finite number and nothing else (no unit, no trailing text). */
     static bool parseNumber (const juce::String& text, double& value);
 };
+} // namespace veranto

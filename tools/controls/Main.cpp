@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace veranto;
+
 namespace
 {
 constexpr const char* usage =

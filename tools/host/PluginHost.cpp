@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+namespace veranto
+{
 namespace
 {
 // JUCE 7 hosts on Windows take the module file itself, not the bundle folder around it.
@@ -108,3 +110,4 @@ void PluginHost::pumpMessages (int milliseconds)
     if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
         mm->runDispatchLoopUntil (milliseconds);
 }
+} // namespace veranto

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace veranto
+{
 // Loads the built VST3 bundle the way a DAW does: through JUCE's VST3 hosting.
 class PluginHost
 {
@@ -23,3 +25,4 @@ public:
     // changes) posted by the plug-in reach the host.
     static void pumpMessages (int milliseconds);
 };
+} // namespace veranto

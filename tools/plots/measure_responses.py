@@ -2,7 +2,7 @@
 """Measures ORU Veranto through the built VST3 (with veranto-render, as a DAW hosts it) and plots
 what each control does: the filter choices, the four tone controls, the two LINE voicings, the
 compressor's static curve and the saturation's harmonics. Every curve is a measurement of the
-plug-in at 48 kHz, mono; nothing is computed from the design.
+plug-in at 48 kHz, mono; nothing is computed from formulas.
 
 The controls measured (their IDs, names, ranges and choices) come from the plug-in's own control
 table, as `veranto-controls --json` writes it (--controls).

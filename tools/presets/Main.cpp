@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace veranto;
+
 namespace
 {
 constexpr const char* usage =

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace veranto
+{
 namespace
 {
 constexpr int maxDepth = 32;
@@ -331,3 +333,4 @@ std::string StrictJson::quoted (const std::string& text)
         out += (unsigned char) c < 0x20 || c == 0x7f ? '?' : c;
     return out + "\"";
 }
+} // namespace veranto

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace veranto
+{
 /** A JSON reader that refuses what a lenient one lets pass: anything outside RFC 8259, a key
     repeated in one object, content after the value, nesting deeper than 32. Every value keeps
     the line it starts on, for error messages; numbers keep their text as written. The framework's
@@ -48,3 +50,4 @@ public:
     /** A string for messages: quoted, non-printable characters shown as '?'. */
     static std::string quoted (const std::string& text);
 };
+} // namespace veranto

@@ -2,6 +2,8 @@
 
 #include <random>
 
+namespace veranto
+{
 namespace
 {
 struct Note
@@ -112,3 +114,4 @@ juce::AudioBuffer<float> DemoPhrase::render (double sampleRate, int numChannels)
 
     return buffer;
 }
+} // namespace veranto

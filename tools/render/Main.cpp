@@ -4,7 +4,7 @@
 #include "ParameterSettings.h"
 #include "PluginHost.h"
 #include "ToolMain.h"
-#include "dsp/ExactlyEqual.h"
+#include "common/ExactlyEqual.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <vector>
 #include <unistd.h>
+
+using namespace veranto;
 
 namespace
 {

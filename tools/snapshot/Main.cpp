@@ -2,7 +2,7 @@
 // or back, with given parameter values, meter levels and, if asked, an offered update.
 #include "ParameterSettings.h"
 #include "ToolMain.h"
-#include "dsp/ExactlyEqual.h"
+#include "common/ExactlyEqual.h"
 #include "editor/CanvasProbe.h"
 #include "editor/VerantoAudioProcessorEditor.h"
 #include "processor/EditorWidth.h"
@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <optional>
 #include <vector>
+
+using namespace veranto;
 
 namespace
 {

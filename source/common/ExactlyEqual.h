@@ -2,6 +2,8 @@
 
 #include <functional>
 
+namespace veranto
+{
 // An exact comparison of floating-point values that is meant (==, NaN equal to nothing): caches
 // of values computed from another, where only an identical input may reuse the old result;
 // whether a stored value was left untouched; whether a number is whole. Written through
@@ -12,3 +14,4 @@ bool exactlyEqual (T a, T b) noexcept
 {
     return std::equal_to<T> {}(a, b);
 }
+} // namespace veranto
