@@ -98,12 +98,14 @@ private:
         return true;
     }
 
-    void parseObject (StrictJson::Value& value, int depth)
+    // The elements of an object or a list up to its closing bracket, separated by commas; each
+    // one read by readElement, which starts at the element's first character.
+    template <typename ReadElement>
+    void parseSequence (char close, const char* expected, ReadElement&& readElement)
     {
-        value.type = StrictJson::Value::Type::object;
         ++pos;
         skipSpace();
-        if (peek() == '}')
+        if (peek() == close)
         {
             ++pos;
             return;
@@ -111,6 +113,23 @@ private:
         for (;;)
         {
             skipSpace();
+            readElement();
+            skipSpace();
+            if (peek() == ',')
+            {
+                ++pos;
+                continue;
+            }
+            expect (close, expected);
+            return;
+        }
+    }
+
+    void parseObject (StrictJson::Value& value, int depth)
+    {
+        value.type = StrictJson::Value::Type::object;
+        parseSequence ('}', "',' or '}' in an object", [&]
+        {
             if (peek() != '"')
                 fail ("expected a key in double quotes");
             const int keyLine = line;
@@ -123,39 +142,13 @@ private:
                 }
             expect (':', "':' after a key");
             value.members.emplace_back (std::move (key), parseValue (depth + 1));
-            skipSpace();
-            if (peek() == ',')
-            {
-                ++pos;
-                continue;
-            }
-            expect ('}', "',' or '}' in an object");
-            return;
-        }
+        });
     }
 
     void parseArray (StrictJson::Value& value, int depth)
     {
         value.type = StrictJson::Value::Type::array;
-        ++pos;
-        skipSpace();
-        if (peek() == ']')
-        {
-            ++pos;
-            return;
-        }
-        for (;;)
-        {
-            value.items.push_back (parseValue (depth + 1));
-            skipSpace();
-            if (peek() == ',')
-            {
-                ++pos;
-                continue;
-            }
-            expect (']', "',' or ']' in a list");
-            return;
-        }
+        parseSequence (']', "',' or ']' in a list", [&] { value.items.push_back (parseValue (depth + 1)); });
     }
 
     std::string parseNumber()
