@@ -4,6 +4,7 @@
 #include "processor/StateBlockCheck.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace veranto
@@ -15,6 +16,46 @@ const juce::Identifier editorWidthProperty { "editorWidth" };
 const juce::Identifier paramElement { "PARAM" };
 const juce::Identifier paramValueAttribute { "value" };
 
+// A stored number, if it reads as one the way our states write numbers: an optional minus sign,
+// digits with an optional fraction, and an optional exponent of at most three digits. Nothing
+// else goes to the framework's number reading, which overflows an int on a longer exponent.
+std::optional<double> storedNumber (const juce::var& stored)
+{
+    if (! stored.isString())
+        return std::nullopt;
+    const auto text = stored.toString();
+    const auto* c = text.toRawUTF8();
+    const auto digits = [&c]
+    {
+        int count = 0;
+        for (; *c >= '0' && *c <= '9'; ++c)
+            ++count;
+        return count;
+    };
+    if (*c == '-')
+        ++c;
+    int mantissaDigits = digits();
+    if (*c == '.')
+    {
+        ++c;
+        mantissaDigits += digits();
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (*c == 'e' || *c == 'E')
+    {
+        ++c;
+        if (*c == '-' || *c == '+')
+            ++c;
+        const int exponentDigits = digits();
+        if (exponentDigits == 0 || exponentDigits > 3)
+            return std::nullopt;
+    }
+    if (*c != 0)
+        return std::nullopt;
+    const double value = text.getDoubleValue();
+    return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+}
 } // namespace
 
 VerantoAudioProcessor::VerantoAudioProcessor()
@@ -152,9 +193,8 @@ void VerantoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (tree.hasProperty (editorWidthProperty))
     {
         // Read through double: an integer parse of an absurdly long number would overflow.
-        const double width = tree.getProperty (editorWidthProperty);
-        if (std::isfinite (width))
-            editorWidth.store (static_cast<int> (juce::jlimit<double> (EditorWidth::minimum, EditorWidth::maximum, width)),
+        if (const auto width = storedNumber (tree.getProperty (editorWidthProperty)))
+            editorWidth.store (static_cast<int> (juce::jlimit<double> (EditorWidth::minimum, EditorWidth::maximum, *width)),
                                std::memory_order_relaxed);
     }
 
@@ -205,12 +245,8 @@ juce::ValueTree VerantoAudioProcessor::normalisedState (const juce::ValueTree& r
     {
         // A good stored value is kept as it was written, so that saving again gives the same text.
         juce::var value = apvts.getRawParameterValue (parameters[i]->paramID)->load();
-        if (stored.hasProperty (paramValueAttribute))
-        {
-            const auto& text = stored.getProperty (paramValueAttribute);
-            if (std::isfinite (static_cast<double> (text)))
-                value = text;
-        }
+        if (const auto& text = stored.getProperty (paramValueAttribute); storedNumber (text))
+            value = text;
 
         juce::ValueTree element (paramElement);
         element.setProperty (idProperty, parameters[i]->paramID, nullptr);

@@ -1,3 +1,4 @@
+#include "common/ExactlyEqual.h"
 #include "processor/StateBlockCheck.h"
 #include "processor/VerantoAudioProcessor.h"
 
@@ -188,6 +189,34 @@ TEST (State, NonNumericValuesKeepTheCurrentValue)
     EXPECT_EQ (p.editorWidth.load(), 650);
     for (auto* id : allIds)
         EXPECT_TRUE (std::isfinite (raw (p, id))) << id;
+}
+
+// Number texts no state of ours holds keep the current value; a long exponent in particular
+// never reaches the framework's number reading (an int overflow in it, found by the fuzzer).
+TEST (State, NumbersOnlyAsOurStatesWriteThem)
+{
+    const struct
+    {
+        const char* text;
+        float expected; // CUERPO's value afterwards; it was 4
+    } cases[] = {
+        { "-2.5", -2.5f }, { "7", 7.0f }, { ".5", 0.5f }, { "1e1", 10.0f }, { "-1.5E-000", -1.5f },
+        { "1e5777777777", 4.0f }, { "0.5e1234", 4.0f }, { "+3", 4.0f }, { "3 ", 4.0f }, { " 3", 4.0f },
+        { "0x3", 4.0f }, { "3,5", 4.0f }, { "e5", 4.0f }, { "-", 4.0f }, { "", 4.0f }, { "1e", 4.0f },
+    };
+    for (const auto& c : cases)
+    {
+        VerantoAudioProcessor p;
+        setRaw (p, "CUERPO", 4.0f);
+        auto block = blockFromText (std::string ("<PARAMETERS editorWidth=\"") + c.text + "\"><PARAM id=\"CUERPO\" value=\""
+                                    + c.text + "\"/></PARAMETERS>");
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_FLOAT_EQ (raw (p, "CUERPO"), c.expected) << '"' << c.text << '"';
+        if (exactlyEqual (c.expected, 4.0f))
+        {
+            EXPECT_EQ (p.editorWidth.load(), 650) << '"' << c.text << '"';
+        }
+    }
 }
 
 TEST (State, DuplicateElementsLastOneWinsAndSavesOnce)
