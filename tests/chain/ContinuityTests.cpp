@@ -129,6 +129,18 @@ const RoutingCase routingCases[] = {
     { "Pre", "Post", 0.0f }, { "Pre", "Post", 0.5f }, { "Pre", "Post", 1.0f },
 };
 
+// FOCO +12 makes the two routings differ by several dB once the compressor works.
+std::unique_ptr<VerantoAudioProcessor> routedChain (double rate, int block, float compresor, const char* routing)
+{
+    auto p = std::make_unique<VerantoAudioProcessor>();
+    prepare (*p, rate, block);
+    setParam (*p, "FOCO", 12.0f);
+    setParam (*p, "COMPRESOR", compresor);
+    setChoice (*p, "COMP_ROUTING", routing);
+    p->reset();
+    return p;
+}
+
 // A routing that starts after silence: the incoming routing then starts from the same (cleared)
 // state as a chain that has had that routing all along, so the switch must be exactly the 10 ms
 // linear crossfade of the two routings' outputs.
@@ -148,15 +160,7 @@ TEST (Continuity, RoutingSwitchIsATenMillisecondCrossfade)
     for (const auto& c : routingCases)
     {
         SCOPED_TRACE (std::string (c.from) + " to " + c.to + ", COMPRESOR " + std::to_string (c.compresor));
-        const auto chainWith = [&] (const char* routing) {
-            auto p = std::make_unique<VerantoAudioProcessor>();
-            prepare (*p, rate, block);
-            setParam (*p, "FOCO", 12.0f);
-            setParam (*p, "COMPRESOR", c.compresor);
-            setChoice (*p, "COMP_ROUTING", routing);
-            p->reset();
-            return p;
-        };
+        const auto chainWith = [&] (const char* routing) { return routedChain (rate, block, c.compresor, routing); };
 
         auto oldRouting = chainWith (c.from);
         auto newRouting = chainWith (c.to);
@@ -188,15 +192,7 @@ TEST (Continuity, RoutingSwitchMidProgrammeDoesNotStep)
     for (const auto& c : routingCases)
     {
         SCOPED_TRACE (std::string (c.from) + " to " + c.to + ", COMPRESOR " + std::to_string (c.compresor));
-        const auto chainWith = [&] (const char* routing) {
-            auto p = std::make_unique<VerantoAudioProcessor>();
-            prepare (*p, rate, block);
-            setParam (*p, "FOCO", 12.0f);
-            setParam (*p, "COMPRESOR", c.compresor);
-            setChoice (*p, "COMP_ROUTING", routing);
-            p->reset();
-            return p;
-        };
+        const auto chainWith = [&] (const char* routing) { return routedChain (rate, block, c.compresor, routing); };
         const auto levelDb = [&] (const std::vector<float>& y, size_t start) {
             return toDb (amplitudeAt (y, 4000.0, rate, start, window));
         };
