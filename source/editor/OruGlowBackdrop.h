@@ -8,8 +8,8 @@ namespace veranto
     a repaint of the glow alone copies and blends them instead of scaling the 1200 x 900 pictures
     again. They are scaled anew when the canvas is drawn at another size.
 
-    Scaled here as the canvas scales them, the pixels are those a repaint of the area would draw
-    from the pictures themselves.
+    Scaled here as a whole repaint of the canvas scales them, the pixels are those it draws, within
+    one step where the renderer's interpolation starts afresh at the edge of a smaller repaint.
 */
 class OruGlowBackdrop
 {
