@@ -1,7 +1,5 @@
 #include "editor/DrawLed.h"
 
-#include "editor/AlphaByte.h"
-
 namespace veranto
 {
 namespace
@@ -20,20 +18,23 @@ juce::Colour darkened (juce::Colour colour) noexcept
     return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()), colour.getAlpha());
 }
 
-constexpr float glowThreshold = 0.02f;
-constexpr float glowAlphaAtFullLevel = 0.385f;
 constexpr float glowSizeToDiameter = 2.3f;
 } // namespace
 
 void drawLed (juce::Graphics& g, juce::Point<float> centre, float diameter, const LedColours& colours, float level)
 {
-    const auto colour = colours.dark().interpolatedWith (colours.lit(), level);
+    drawLed (g, centre, diameter, LedLook::of (colours, level));
+}
 
-    if (level > glowThreshold)
+void drawLed (juce::Graphics& g, juce::Point<float> centre, float diameter, const LedLook& look)
+{
+    const auto colour = look.colour();
+
+    if (look.glowAlpha > 0)
     {
-        g.setGradientFill (juce::ColourGradient (colour.withAlpha (alphaByte (level * glowAlphaAtFullLevel)),
-                                                 centre.x, centre.y, colour.withAlpha ((juce::uint8) 0),
-                                                 centre.x, centre.y - diameter, true));
+        g.setGradientFill (juce::ColourGradient (colour.withAlpha (look.glowAlpha), centre.x, centre.y,
+                                                 colour.withAlpha ((juce::uint8) 0), centre.x, centre.y - diameter,
+                                                 true));
         g.fillEllipse (juce::Rectangle<float> (glowSizeToDiameter * diameter, glowSizeToDiameter * diameter)
                            .withCentre (centre));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/LedLook.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace veranto
@@ -9,12 +11,15 @@ namespace veranto
 class OruBypassLed : public juce::Component
 {
 public:
-    OruBypassLed() = default;
+    OruBypassLed();
 
     void paint (juce::Graphics& g) override;
 
-    // One fade step toward `bypassed`; returns true if the glow changed.
+    // One fade step toward `bypassed`; returns true if the lamp looks different (LedLook).
     bool updateFade();
+
+    // The glow has reached `bypassed`: no step can change anything.
+    bool isSettled() const noexcept;
 
     bool bypassed = false;
 
@@ -22,6 +27,7 @@ public:
 
 private:
     float glow = 0.0f; // 0 shows green, 1 red
+    LedLook look;      // as last painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruBypassLed)
 };

@@ -13,12 +13,19 @@ namespace
 // Plain fills where a panel picture is missing.
 constexpr juce::uint32 frontFallbackColour = 0xff3b2410;
 constexpr juce::uint32 backFallbackColour = 0xff1c1c1e;
+
+float load (const std::atomic<float>* value) noexcept
+{
+    return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
+}
 } // namespace
 
 OruCanvas::OruCanvas (juce::AudioProcessorValueTreeState& parametersToUse, const MeterSource& meterSource,
                       std::function<bool()> hasUpdateToUse, std::function<juce::String()> getUpdateUrlToUse)
     : parameters (parametersToUse),
       meters (&meterSource),
+      inGainValue (parameters.getRawParameterValue (Controls::inGain.id)),
+      bypassValue (parameters.getRawParameterValue (Controls::bypass.id)),
       hasUpdate (std::move (hasUpdateToUse)),
       getUpdateUrl (std::move (getUpdateUrlToUse)),
       frontPanelImage (PanelPictures::load ("front_panel_jpg")),
@@ -54,7 +61,7 @@ OruCanvas::OruCanvas (juce::AudioProcessorValueTreeState& parametersToUse, const
     updateLink.onPress = [this] { openUpdatePage(); };
     focusRing.watch (updateLink);
 
-    glow.startAt (rawValue (Controls::inGain.id));
+    glow.startAt (load (inGainValue));
 
     setSize (PanelGeometry::designWidth, PanelGeometry::designHeight);
     startTimer (timerIntervalMs);
@@ -81,17 +88,27 @@ void OruCanvas::resized()
 void OruCanvas::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    const auto& picture = showingBack ? backPanelImage : frontPanelImage;
-
-    if (picture.isValid())
-        g.drawImage (picture, bounds, juce::RectanglePlacement::stretchToFit);
-    else
-        g.fillAll (juce::Colour (showingBack ? backFallbackColour : frontFallbackColour));
 
     if (showingBack)
+    {
+        if (backPanelImage.isValid())
+            g.drawImage (backPanelImage, bounds, juce::RectanglePlacement::stretchToFit);
+        else
+            g.fillAll (juce::Colour (backFallbackColour));
         return;
+    }
 
-    glow.paint (g, bounds);
+    // A repaint of the glow alone takes the pictures as scaled for this window before.
+    if (! glow.paintPicturesFromBackdrop (g, canvasToDevice()))
+    {
+        if (frontPanelImage.isValid())
+            g.drawImage (frontPanelImage, bounds, juce::RectanglePlacement::stretchToFit);
+        else
+            g.fillAll (juce::Colour (frontFallbackColour));
+        glow.paintLitPicture (g, bounds);
+    }
+    glow.paintHotGlow (g);
+
     if (updateOffered())
         badge.paint (g, PanelGeometry::logo.toFloat());
 }
@@ -148,11 +165,20 @@ bool OruCanvas::updateOffered() const { return hasUpdate && hasUpdate(); }
 
 bool OruCanvas::onScreen() const { return isOnScreen ? isOnScreen() : isShowing(); }
 
-float OruCanvas::rawValue (const char* parameterID) const noexcept
+juce::AffineTransform OruCanvas::canvasToDevice() const
 {
-    if (auto* value = parameters.getRawParameterValue (parameterID))
-        return value->load (std::memory_order_relaxed);
-    return 0.0f;
+    // As the framework paints: each component inside its parent at its position, through its
+    // transform; the window at its desktop scale and its display's.
+    juce::AffineTransform transform;
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+    {
+        if (c->getParentComponent() != nullptr)
+            transform = transform.translated (c->getPosition()).followedBy (c->getTransform());
+        else if (auto* peer = c->getPeer())
+            transform = transform.followedBy (c->getTransform())
+                            .scaled (c->getDesktopScaleFactor() * (float) peer->getPlatformScaleFactor());
+    }
+    return transform;
 }
 
 //==============================================================================
@@ -166,7 +192,10 @@ void OruCanvas::requestRepaint (juce::Component& component, juce::Rectangle<int>
 void OruCanvas::timerCallback()
 {
     if (! onScreen())
+    {
+        setResting (true);
         return;
+    }
 
     const auto input = meters->getInputLevel();
     const auto output = meters->getOutputLevel();
@@ -175,16 +204,16 @@ void OruCanvas::timerCallback()
     outputLedMeter.levelDb = output.db;
     outputLedMeter.clip = output.clip;
     grMeter.gainReductionDb = meters->getGainReductionDb();
+    bypassLed.bypassed = load (bypassValue) > 0.5f;
 
-    glow.advance (rawValue (Controls::inGain.id));
+    glow.advance (load (inGainValue));
     badge.advance();
 
     // The update offer becomes reachable by keyboard and screen reader once it is known.
     if (const bool offerShown = ! showingBack && updateOffered(); updateLink.isVisible() != offerShown)
         updateLink.setVisible (offerShown);
 
-    bypassLed.bypassed = rawValue (Controls::bypass.id) > 0.5f;
-
+    // Each lamp is repainted only when it looks different.
     if (inputLedMeter.updateLeds())
         requestRepaint (inputLedMeter, inputLedMeter.getLocalBounds());
     if (outputLedMeter.updateLeds())
@@ -194,12 +223,32 @@ void OruCanvas::timerCallback()
     if (bypassLed.updateFade())
         requestRepaint (bypassLed, bypassLed.getLocalBounds());
 
-    if (showingBack || ! onScreen())
-        return;
+    if (! showingBack)
+    {
+        const auto wholePanel = getLocalBounds();
+        const bool glowChanged = glow.takeVisibleChange();
+        if (glowChanged)
+            requestRepaint (*this, glow.areaToRepaint (wholePanel));
 
-    if (glow.takeVisibleChange())
-        requestRepaint (*this, glow.areaToRepaint (getLocalBounds()));
-    else if (updateOffered())
-        requestRepaint (*this, PanelGeometry::logo);
+        // A repaint of the whole panel already holds the logo.
+        const bool logoPainted = glowChanged && glow.areaToRepaint (wholePanel) == wholePanel;
+        if (updateOffered() && badge.takeVisibleChange() && ! logoPainted)
+            requestRepaint (*this, PanelGeometry::logo);
+    }
+
+    setResting (isAtRest());
+}
+
+bool OruCanvas::isAtRest() const
+{
+    const bool lampsAtRest =
+        inputLedMeter.isDark() && outputLedMeter.isDark() && grMeter.isDark() && bypassLed.isSettled();
+    return lampsAtRest && (showingBack || (glow.isAtRest() && ! updateOffered()));
+}
+
+void OruCanvas::setResting (bool resting)
+{
+    if (const int interval = resting ? restingTimerIntervalMs : timerIntervalMs; getTimerInterval() != interval)
+        startTimer (interval);
 }
 } // namespace veranto

@@ -13,6 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 
 namespace veranto
@@ -23,7 +24,10 @@ namespace veranto
 
     A click on the printed logo turns the panel round (or, while an update is offered, opens the
     download page). A 33 ms timer feeds the lamps from the meter readings and animates the glow
-    and the badge, repainting only what changed. Everything runs on the message thread.
+    and the badge, repainting only what looks different: a tick that changes nothing paints
+    nothing. While nothing moves (no lamp lit or fading, the glow too dim to flicker visibly, no
+    update offered) the timer runs slower, but never stops: it is what notices audio arriving.
+    Everything runs on the message thread.
 */
 class OruCanvas : public juce::Component,
                   private juce::Timer
@@ -42,6 +46,7 @@ public:
     void setKnobDragDistance (float designUnits) { controls.setKnobDragDistance (designUnits); }
 
     static constexpr int timerIntervalMs = 33;
+    static constexpr int restingTimerIntervalMs = 100; // lamps still light within 0.1 s
 
     // Drives the panel without a window for tests and the snapshot tool; defined in
     // tests/editor/CanvasProbe.h and compiled only into them.
@@ -54,11 +59,15 @@ private:
     void openUpdatePage();
     bool updateOffered() const;
     bool onScreen() const;
-    float rawValue (const char* parameterID) const noexcept;
+    bool isAtRest() const;
+    void setResting (bool resting);
+    juce::AffineTransform canvasToDevice() const;
     void requestRepaint (juce::Component& component, juce::Rectangle<int> area);
 
     juce::AudioProcessorValueTreeState& parameters;
     const MeterSource* meters;
+    const std::atomic<float>* inGainValue; // null when the tree lacks the parameter
+    const std::atomic<float>* bypassValue;
     std::function<bool()> hasUpdate;
     std::function<juce::String()> getUpdateUrl;
 

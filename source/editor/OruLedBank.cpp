@@ -13,6 +13,8 @@ OruLedBank::OruLedBank (std::vector<LedColours> coloursToUse, juce::Point<float>
       diameter (diameterToUse),
       ledLevels (colours.size(), 0.0f)
 {
+    for (size_t led = 0; led < colours.size(); ++led)
+        ledLooks.push_back (LedLook::of (colours[led], 0.0f));
 }
 
 bool OruLedBank::updateLeds()
@@ -21,15 +23,29 @@ bool OruLedBank::updateLeds()
 
     bool changed = false;
     for (size_t led = 0; led < ledLevels.size(); ++led)
-        changed = LedFade::step (ledLevels[led], isLit (led) ? 1.0f : 0.0f, fall) || changed;
-
+    {
+        LedFade::step (ledLevels[led], isLit (led) ? 1.0f : 0.0f, fall);
+        if (const auto look = LedLook::of (colours[led], ledLevels[led]); look != ledLooks[led])
+        {
+            ledLooks[led] = look;
+            changed = true;
+        }
+    }
     return changed;
+}
+
+bool OruLedBank::isDark() const noexcept
+{
+    for (size_t led = 0; led < ledLevels.size(); ++led)
+        if (ledLevels[led] > 0.0f || isLit (led))
+            return false;
+    return true;
 }
 
 void OruLedBank::paint (juce::Graphics& g)
 {
-    for (size_t led = 0; led < ledLevels.size(); ++led)
-        drawLed (g, firstCentre + step * (float) led, diameter, colours[led], ledLevels[led]);
+    for (size_t led = 0; led < ledLooks.size(); ++led)
+        drawLed (g, firstCentre + step * (float) led, diameter, ledLooks[led]);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> OruLedBank::createAccessibilityHandler()

@@ -2,6 +2,7 @@
 
 #include "editor/LedColours.h"
 #include "editor/LedFade.h"
+#include "editor/LedLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,8 +12,9 @@
 namespace veranto
 {
 // A meter made of a row or column of LEDs. The canvas timer sets the reading, calls updateLeds and
-// repaints when it returns true. LEDs light at once and fade out over 90 ms of elapsed time. For
-// a screen reader it is a read-only progress bar whose value is the reading in words.
+// repaints when it returns true, that is when an LED looks different. LEDs light at once and fade
+// out over 90 ms of elapsed time. For a screen reader it is a read-only progress bar whose value
+// is the reading in words.
 class OruLedBank : public juce::Component
 {
 public:
@@ -22,8 +24,11 @@ public:
     // The reading as a screen reader says it ("-12 dB", "-1 dB, clip", "silent").
     virtual juce::String getReadingText() const = 0;
 
-    // One ballistics step; returns true if any LED's brightness changed.
+    // One ballistics step; returns true if any LED's look (LedLook) changed.
     bool updateLeds();
+
+    // Every LED dark, and the reading lights none: no step can change anything.
+    bool isDark() const noexcept;
 
     const std::vector<float>& getLedLevels() const noexcept { return ledLevels; }
 
@@ -43,6 +48,7 @@ private:
     const juce::Point<float> firstCentre, step;
     const float diameter;
     std::vector<float> ledLevels;
+    std::vector<LedLook> ledLooks; // as last painted
     LedFade fade;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruLedBank)

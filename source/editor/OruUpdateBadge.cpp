@@ -1,6 +1,7 @@
 #include "editor/OruUpdateBadge.h"
 
 #include <cmath>
+#include <utility>
 
 namespace veranto
 {
@@ -19,13 +20,28 @@ void OruUpdateBadge::advance() noexcept
         phase -= juce::MathConstants<float>::twoPi;
 }
 
+bool OruUpdateBadge::takeVisibleChange() noexcept
+{
+    if (! picture.isValid())
+        return false;
+
+    // The renderer draws at the opacity's alpha byte, as a colour takes it.
+    const int alpha = juce::Colours::black.withAlpha (opacity()).getAlpha();
+    return std::exchange (lastPaintedAlpha, alpha) != alpha;
+}
+
 void OruUpdateBadge::paint (juce::Graphics& g, juce::Rectangle<float> logoArea) const
 {
     if (! picture.isValid())
         return;
 
-    g.setOpacity (faintest + (1.0f - faintest) * (0.5f + 0.5f * std::sin (phase)));
+    g.setOpacity (opacity());
     g.drawImage (picture, logoArea, juce::RectanglePlacement::centred);
     g.setOpacity (1.0f);
+}
+
+float OruUpdateBadge::opacity() const noexcept
+{
+    return faintest + (1.0f - faintest) * (0.5f + 0.5f * std::sin (phase));
 }
 } // namespace veranto

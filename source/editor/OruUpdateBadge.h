@@ -15,11 +15,18 @@ public:
     // One timer tick of the pulse.
     void advance() noexcept;
 
+    // True when the pulse's opacity, as painted (a byte), changed since it was last painted; it
+    // then counts as painted.
+    bool takeVisibleChange() noexcept;
+
     // Fitted into the printed logo's area, keeping its proportions; nothing when the picture is missing.
     void paint (juce::Graphics& g, juce::Rectangle<float> logoArea) const;
 
 private:
+    float opacity() const noexcept;
+
     juce::Image picture;
-    float phase = 0.0f; // radians
+    float phase = 0.0f;         // radians
+    int lastPaintedAlpha = -1; // none yet
 };
 } // namespace veranto

@@ -16,6 +16,10 @@ constexpr float flickerPhaseStep = 0.06f;   // radians per tick
 // Both flicker sines (at 2 and 5.3 times the phase) repeat after 20 pi.
 constexpr float flickerPhaseWrap = (float) (20.0 * juce::MathConstants<double>::pi);
 constexpr float opacityThreshold = 0.001f;
+// The flicker scales the glow by 1 + 0.015 sin (2 phase) + 0.008 sin (5.3 phase).
+constexpr float flickerDepth2 = 0.015f, flickerDepth53 = 0.008f;
+// The most the flicker moves the glow either way, with room for rounding.
+constexpr float flickerBound = flickerDepth2 + flickerDepth53 + 1e-4f;
 
 // The valves follow the input knob's whole travel; the hot glow its last 30 %.
 constexpr float inGainLowDb = Controls::inGain.minimum;
@@ -64,27 +68,32 @@ bool differsVisibly (const juce::uint8* firstPixel, const juce::uint8* secondPix
 OruValveGlow::OruValveGlow (const juce::Image& frontPicture, juce::Image litFrontPicture)
     : litPicture (std::move (litFrontPicture)),
       repaintArea (repaintAreaFor (findDifferenceBox (frontPicture, litPicture))),
-      useRepaintArea (isUsableRepaintArea (repaintArea))
+      useRepaintArea (isUsableRepaintArea (repaintArea)),
+      backdrop (frontPicture, litPicture, useRepaintArea ? repaintArea : juce::Rectangle<int>())
 {
 }
 
 void OruValveGlow::startAt (float inGainDb) noexcept
 {
-    valveLevel = valveGlow = valveTargetFor (inGainDb);
-    hotLevel = hotGlow = hotTargetFor (inGainDb);
+    valveLevel = valveGlow = valveTarget = valveTargetFor (inGainDb);
+    hotLevel = hotGlow = hotTarget = hotTargetFor (inGainDb);
 }
 
 void OruValveGlow::advance (float inGainDb) noexcept
 {
+    valveTarget = valveTargetFor (inGainDb);
+    hotTarget = hotTargetFor (inGainDb);
+
     flickerPhase += flickerPhaseStep;
-    valveLevel += (valveTargetFor (inGainDb) - valveLevel) * easingPerTick;
+    valveLevel += (valveTarget - valveLevel) * easingPerTick;
     if (flickerPhase >= flickerPhaseWrap)
         flickerPhase -= flickerPhaseWrap;
 
-    const float flicker = 1.0f + 0.015f * std::sin (2.0f * flickerPhase) + 0.008f * std::sin (5.3f * flickerPhase);
+    const float flicker =
+        1.0f + flickerDepth2 * std::sin (2.0f * flickerPhase) + flickerDepth53 * std::sin (5.3f * flickerPhase);
     valveGlow = juce::jlimit (0.0f, 1.0f, valveLevel * flicker);
 
-    hotLevel += (hotTargetFor (inGainDb) - hotLevel) * easingPerTick;
+    hotLevel += (hotTarget - hotLevel) * easingPerTick;
     hotGlow = juce::jlimit (0.0f, 1.0f, hotLevel * flicker);
 }
 
@@ -103,15 +112,41 @@ juce::Rectangle<int> OruValveGlow::areaToRepaint (juce::Rectangle<int> wholePane
     return useRepaintArea ? repaintArea : wholePanel;
 }
 
-void OruValveGlow::paint (juce::Graphics& g, juce::Rectangle<float> bounds) const
+bool OruValveGlow::isAtRest() const noexcept
 {
-    if (litPicture.isValid() && valveGlow > opacityThreshold)
+    // Whether every glow the level can still take on its way to the target, with any flicker,
+    // stays less than a visible change away from what was painted last.
+    const auto settled = [] (float level, float target, float lastPainted)
     {
-        g.setOpacity (juce::jlimit (0.0f, 1.0f, valveGlow));
+        const float lowest = juce::jmax (0.0f, juce::jmin (level, target) * (1.0f - flickerBound));
+        const float highest = juce::jmin (1.0f, juce::jmax (level, target) * (1.0f + flickerBound));
+        return highest - lastPainted < visibleChange && lastPainted - lowest < visibleChange;
+    };
+    return settled (valveLevel, valveTarget, lastPaintedValveGlow) && settled (hotLevel, hotTarget, lastPaintedHotGlow);
+}
+
+bool OruValveGlow::paintPicturesFromBackdrop (juce::Graphics& g, const juce::AffineTransform& canvasToDevice)
+{
+    return backdrop.paint (g, canvasToDevice, litOpacity());
+}
+
+void OruValveGlow::paintLitPicture (juce::Graphics& g, juce::Rectangle<float> bounds) const
+{
+    if (const float opacity = litOpacity(); opacity > 0.0f)
+    {
+        g.setOpacity (opacity);
         g.drawImage (litPicture, bounds, juce::RectanglePlacement::stretchToFit);
         g.setOpacity (1.0f);
     }
+}
 
+float OruValveGlow::litOpacity() const noexcept
+{
+    return litPicture.isValid() && valveGlow > opacityThreshold ? juce::jlimit (0.0f, 1.0f, valveGlow) : 0.0f;
+}
+
+void OruValveGlow::paintHotGlow (juce::Graphics& g) const
+{
     if (hotGlow <= opacityThreshold)
         return;
 

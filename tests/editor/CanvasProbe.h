@@ -22,6 +22,8 @@ struct OruCanvas::Probe
         c.onRepaintRequested = std::move (watch);
     }
 
+    static int timerInterval (const OruCanvas& c) { return c.getTimerInterval(); }
+
     static void showBack (OruCanvas& c, bool back) { c.setShowingBack (back); }
     static bool showsBack (const OruCanvas& c) { return c.showingBack; }
 

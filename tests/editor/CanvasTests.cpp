@@ -424,6 +424,118 @@ TEST (Canvas, TimerIsIdleOffScreenAndFeedsOnlyTheLampsOnTheBack)
     EXPECT_TRUE (sameRequests (r, { { f.canvas.get(), committedGlowArea } })) << describe (r);
 }
 
+namespace
+{
+// Timer ticks at the timer's own pace for `seconds` of simulated time, the meters' clock
+// following it; the repaints they asked for.
+std::vector<RepaintRequest> runFor (CanvasFixture& f, double seconds, double& clockMs)
+{
+    std::vector<RepaintRequest> all;
+    for (const double end = clockMs + seconds * 1000.0; clockMs < end;)
+    {
+        const auto r = f.tick();
+        all.insert (all.end(), r.begin(), r.end());
+        clockMs += Probe::timerInterval (*f.canvas);
+    }
+    return all;
+}
+
+void followClock (CanvasFixture& f, const double& clockMs)
+{
+    auto& c = *f.canvas;
+    for (OruLedBank* meter : std::initializer_list<OruLedBank*> { &Probe::inputMeter (c), &Probe::outputMeter (c),
+                                                                   &Probe::grMeter (c) })
+        meter->clockMs = [&clockMs] { return clockMs; };
+}
+} // namespace
+
+TEST (Canvas, WithNoAudioOnlyTheGlowAndAnOfferedLogoArePainted)
+{
+    struct Row
+    {
+        const char* what;
+        float inGainDb;
+        bool offered, glowPainted;
+        int timerMs;
+    };
+    const Row rows[] = {
+        { "default settings", 0.0f, false, true, OruCanvas::timerIntervalMs },
+        { "update offered", 0.0f, true, true, OruCanvas::timerIntervalMs },
+        { "valves dark", -24.0f, false, false, OruCanvas::restingTimerIntervalMs },
+        { "valves dark, update offered", -24.0f, true, false, OruCanvas::timerIntervalMs },
+    };
+    for (const auto& row : rows)
+    {
+        CanvasFixture f ({ { ParamIds::inGain, row.inGainDb } });
+        double clockMs = 0.0;
+        followClock (f, clockMs);
+        f.updateOffered = row.offered;
+        f.tick(); // the first tick paints whatever is lit
+
+        int glowPaints = 0, logoPaints = 0;
+        for (const auto& r : runFor (f, 5.0, clockMs))
+        {
+            const bool isGlow = r.component == f.canvas.get() && r.area == committedGlowArea;
+            const bool isLogo = r.component == f.canvas.get() && r.area == PanelGeometry::logo;
+            EXPECT_TRUE (isGlow || (isLogo && row.offered)) << row.what << ": " << describe ({ r });
+            glowPaints += isGlow ? 1 : 0;
+            logoPaints += isLogo ? 1 : 0;
+        }
+        EXPECT_EQ (glowPaints > 0, row.glowPainted) << row.what << ": " << glowPaints;
+        EXPECT_EQ (logoPaints > 0, row.offered) << row.what << ": " << logoPaints;
+        EXPECT_EQ (Probe::timerInterval (*f.canvas), row.timerMs) << row.what;
+    }
+}
+
+TEST (Canvas, TimerRestsWhileNothingMovesAndWakesWhenAudioArrives)
+{
+    CanvasFixture f ({ { ParamIds::inGain, -24.0f } });
+    double clockMs = 0.0;
+    followClock (f, clockMs);
+    const auto& lamp = Probe::bypassLed (*f.canvas);
+    const auto expectTimer = [&] (int ms, const char* what)
+    { EXPECT_EQ (Probe::timerInterval (*f.canvas), ms) << what; };
+    constexpr int awake = OruCanvas::timerIntervalMs, resting = OruCanvas::restingTimerIntervalMs;
+
+    f.tick();
+    expectTimer (resting, "dark valves, dark lamps");
+
+    f.meters.inputLevelDb = -18.0f;
+    auto r = runFor (f, 0.001, clockMs);
+    EXPECT_TRUE (sameRequests (r, { { &Probe::inputMeter (*f.canvas), PanelGeometry::inputMeter.withZeroOrigin() } }))
+        << describe (r);
+    expectTimer (awake, "a lit meter");
+
+    // The meter fades over 90 ms of ticks, then the timer rests again.
+    f.meters.inputLevelDb = -100.0f;
+    r = runFor (f, 0.5, clockMs);
+    EXPECT_FALSE (r.empty());
+    expectTimer (resting, "the meter faded out");
+
+    // The bypass lamp turns red at once and fades back to green over three ticks.
+    f.setParameter (ParamIds::bypass, 1.0f);
+    runFor (f, 0.001, clockMs);
+    expectTimer (resting, "the lamp red, settled");
+    f.setParameter (ParamIds::bypass, 0.0f);
+    runFor (f, 0.001, clockMs);
+    expectTimer (awake, "the lamp fading");
+    runFor (f, 0.5, clockMs);
+    EXPECT_FLOAT_EQ (lamp.getGlow(), 0.0f);
+    expectTimer (resting, "the lamp green");
+
+    // Raising the gain lights the valves: the glow eases up and flickers.
+    f.setParameter (ParamIds::inGain, 6.0f);
+    r = runFor (f, 0.001, clockMs);
+    EXPECT_TRUE (sameRequests (r, { { f.canvas.get(), committedGlowArea } })) << describe (r);
+    expectTimer (awake, "the valves lit");
+
+    // Off screen nothing is fed, but the timer keeps running.
+    f.onScreen = false;
+    f.meters.inputLevelDb = -18.0f;
+    EXPECT_TRUE (runFor (f, 1.0, clockMs).empty());
+    expectTimer (resting, "off screen");
+}
+
 TEST (Canvas, GlowStartsAtTheInputGain)
 {
     struct Row { float inGainDb, valve, hot; };
