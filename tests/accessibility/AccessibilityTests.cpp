@@ -131,9 +131,11 @@ TEST (Accessibility, OperationsChangeTheRightParameterByOneGestureEach)
         { "knob set by text", ParamIds::outGain, [] (auto& h) { h.getValueInterface()->setValueAsString ("-7.5"); }, -7.5f },
         { "compressor set", ParamIds::compresor, [] (auto& h) { h.getValueInterface()->setValue (0.25); }, 0.25f },
         { "selector by name", ParamIds::inputSource, [] (auto& h) { h.getValueInterface()->setValueAsString ("line 2"); }, 2.0f },
-        { "lever by number", ParamIds::hpfState, [] (auto& h) { h.getValueInterface()->setValueAsString ("0"); }, 0.0f },
+        { "lever by number, from 1", ParamIds::hpfState, [] (auto& h) { h.getValueInterface()->setValueAsString ("1"); }, 0.0f },
         { "lever pressed: one step from the bottom", ParamIds::lpfState,
           [] (auto& h) { h.getActions().invoke (juce::AccessibilityActionType::press); }, 1.0f },
+        { "lever by the beginning of a name", ParamIds::lpfState,
+          [] (auto& h) { h.getValueInterface()->setValueAsString ("8 k"); }, 0.0f },
         { "routing pressed", ParamIds::compRouting,
           [] (auto& h) { h.getActions().invoke (juce::AccessibilityActionType::press); }, 0.0f },
         { "footswitch toggled", ParamIds::bypass,
@@ -151,9 +153,10 @@ TEST (Accessibility, OperationsChangeTheRightParameterByOneGestureEach)
         EXPECT_EQ (gestures.ends, 1);
     }
 
-    // A name that is no choice changes nothing.
+    // A name that is no choice, the beginning of two, or a number that counts none changes nothing.
     GestureCounter untouched (parameter (f, ParamIds::inputSource));
-    handler (control (f, ParamIds::inputSource)).getValueInterface()->setValueAsString ("LINE 9");
+    for (const auto* text : { "LINE 9", "LINE", "0", "4" })
+        handler (control (f, ParamIds::inputSource)).getValueInterface()->setValueAsString (text);
     EXPECT_EQ (valueOf (f, ParamIds::inputSource), 2.0f);
     EXPECT_EQ (untouched.begins, 0);
 }
