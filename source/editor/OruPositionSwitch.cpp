@@ -155,8 +155,13 @@ std::unique_ptr<juce::AccessibilityHandler> OruPositionSwitch::createAccessibili
         juce::AccessibilityHandler::Interfaces { std::make_unique<ChoiceValue> (*this) });
 }
 
-void OruPositionSwitch::mouseDown (const juce::MouseEvent&)
+void OruPositionSwitch::mouseDown (const juce::MouseEvent& e)
 {
+    // A right click opens the control's menu (OruControlMenu); the switch stays as it is.
+    menuPress = e.mods.isPopupMenu();
+    if (menuPress)
+        return;
+
     attachment.beginGesture();
     isDragging = false;
 }
@@ -164,7 +169,7 @@ void OruPositionSwitch::mouseDown (const juce::MouseEvent&)
 void OruPositionSwitch::mouseDrag (const juce::MouseEvent& e)
 {
     // A drag event that reports no movement yet leaves the press a click.
-    if (! isDragging && ! e.mouseWasDraggedSinceMouseDown())
+    if (menuPress || (! isDragging && ! e.mouseWasDraggedSinceMouseDown()))
         return;
 
     isDragging = true;
@@ -173,6 +178,9 @@ void OruPositionSwitch::mouseDrag (const juce::MouseEvent& e)
 
 void OruPositionSwitch::mouseUp (const juce::MouseEvent&)
 {
+    if (menuPress)
+        return;
+
     if (! isDragging)
         moveTo (positionAfterClick());
 
