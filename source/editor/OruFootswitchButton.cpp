@@ -48,6 +48,25 @@ bool OruFootswitchButton::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void OruFootswitchButton::mouseDown (const juce::MouseEvent& e)
+{
+    menuPress = e.mods.isPopupMenu();
+    if (! menuPress)
+        juce::Button::mouseDown (e);
+}
+
+void OruFootswitchButton::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! menuPress)
+        juce::Button::mouseDrag (e);
+}
+
+void OruFootswitchButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (! menuPress)
+        juce::Button::mouseUp (e);
+}
+
 void OruFootswitchButton::paintButton (juce::Graphics& g, bool, bool shouldDrawButtonAsDown)
 {
     drawPlate (g);

@@ -23,6 +23,9 @@ OruPanelControls::OruPanelControls (juce::AudioProcessorValueTreeState& paramete
         // Drawn from gradients: cached, so that a repaint of the panel copies them.
         component->setBufferedToImage (control.kind != Control::Kind::selector);
 
+        if (auto* parameter = parameters.getParameter (control.id))
+            menus.push_back (std::make_unique<OruControlMenu> (*component, control, *parameter, menuLookAndFeel));
+
         entries.push_back ({ control, *component });
         components.push_back (std::move (component));
     }
@@ -103,6 +106,14 @@ juce::Component* OruPanelControls::find (const juce::String& parameterID) const 
     for (const auto& entry : entries)
         if (parameterID == entry.description.id)
             return &entry.component;
+    return nullptr;
+}
+
+OruControlMenu* OruPanelControls::menuFor (const juce::String& parameterID) const noexcept
+{
+    for (const auto& menu : menus)
+        if (parameterID == menu->getParameterID())
+            return menu.get();
     return nullptr;
 }
 

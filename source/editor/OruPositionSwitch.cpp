@@ -1,6 +1,8 @@
 #include "editor/OruPositionSwitch.h"
 
 #include "editor/OruKeyboardStep.h"
+#include "editor/TypedValueParser.h"
+#include "processor/Controls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,14 +126,12 @@ std::unique_ptr<juce::AccessibilityHandler> OruPositionSwitch::createAccessibili
         bool isReadOnly() const override { return false; }
         juce::String getCurrentValueAsString() const override { return control.getChoiceText(); }
 
+        // Read as typed into the panel's value field: a text it cannot be sure of changes nothing.
         void setValueAsString (const juce::String& text) override
         {
-            for (int choice = 0; choice < control.getNumPositions(); ++choice)
-                if (text.trim().equalsIgnoreCase (control.getTextForChoice (choice)))
-                    return control.chooseAsGesture (choice);
-
-            if (text.trim().containsOnly ("0123456789") && text.trim().isNotEmpty())
-                control.chooseAsGesture (text.getIntValue());
+            if (const auto* row = Controls::find (control.parameter.getParameterID().toStdString()))
+                if (const auto choice = TypedValueParser (*row).parse (text))
+                    control.chooseAsGesture ((int) *choice);
         }
 
         OruPositionSwitch& control;
@@ -155,8 +155,13 @@ std::unique_ptr<juce::AccessibilityHandler> OruPositionSwitch::createAccessibili
         juce::AccessibilityHandler::Interfaces { std::make_unique<ChoiceValue> (*this) });
 }
 
-void OruPositionSwitch::mouseDown (const juce::MouseEvent&)
+void OruPositionSwitch::mouseDown (const juce::MouseEvent& e)
 {
+    // A right click opens the control's menu (OruControlMenu); the switch stays as it is.
+    menuPress = e.mods.isPopupMenu();
+    if (menuPress)
+        return;
+
     attachment.beginGesture();
     isDragging = false;
 }
@@ -164,7 +169,7 @@ void OruPositionSwitch::mouseDown (const juce::MouseEvent&)
 void OruPositionSwitch::mouseDrag (const juce::MouseEvent& e)
 {
     // A drag event that reports no movement yet leaves the press a click.
-    if (! isDragging && ! e.mouseWasDraggedSinceMouseDown())
+    if (menuPress || (! isDragging && ! e.mouseWasDraggedSinceMouseDown()))
         return;
 
     isDragging = true;
@@ -173,6 +178,9 @@ void OruPositionSwitch::mouseDrag (const juce::MouseEvent& e)
 
 void OruPositionSwitch::mouseUp (const juce::MouseEvent&)
 {
+    if (menuPress)
+        return;
+
     if (! isDragging)
         moveTo (positionAfterClick());
 

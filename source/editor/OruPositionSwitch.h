@@ -9,14 +9,16 @@ namespace veranto
 {
 // A panel switch with a few positions, bound to a choice parameter. A click steps one position,
 // bouncing at the ends; a drag picks the zone under the pointer (equal parts of travelArea() along
-// the switch's axis, clamped beyond the ends). Each press is one host gesture. The display follows
+// the switch's axis, clamped beyond the ends). Each press is one host gesture. A right-button
+// press is left to the control's menu. The display follows
 // the parameter: a change, the panel's own included, arrives through the attachment's callback.
 //
 // From the keyboard (OruKeyboardStep): the arrows move one position towards the left or top, or
 // the right or bottom; Home and End go to the ends; Return and Space step as a click does. For a
 // screen reader it is a combo box titled by its parameter: its value is the choice's name, which
-// a client can also set by name or number; "press" steps as a click and "show menu" offers the
-// choices in a menu. Every change is one host gesture.
+// a client can also set as a value is typed (TypedValueParser: the name, a beginning of one name,
+// or the number counted from 1); "press" steps as a click and "show menu" offers the choices in a
+// menu. Every change is one host gesture.
 class OruPositionSwitch : public juce::Component
 {
 public:
@@ -74,6 +76,7 @@ private:
     int position = 0;
     int stepDirection = -1; // a click from the middle goes towards the first position
     bool isDragging = false;
+    bool menuPress = false; // the press is the menu's, not the switch's
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruPositionSwitch)
 };

@@ -65,6 +65,14 @@ struct Control
         const char* legend = nullptr; // printed beside the choice's position on the panel
     };
 
+    // A folder of parameters as hosts show them (a VST3 unit, an LV2 port group). Its members
+    // must be one run of rows in host order, so that grouping leaves the flat order alone.
+    struct Group
+    {
+        const char* id = "";   // the unit's and the port group's identity in hosts: never rename
+        const char* name = ""; // what hosts show
+    };
+
     static constexpr std::size_t maxChoices = 3;
 
     // Knobs are square components centred on their printed scales, with room for the shadow.
@@ -79,6 +87,7 @@ struct Control
     Kind kind = Kind::knob;
     float ChainSettings::*setting = nullptr;
     Stage stage = Stage::level;
+    const Group* group = nullptr; // null: at the top level, outside every group
 
     // In the parameter's unit; a choice's or the switch's value is its index (0, 1, 2).
     float minimum = 0.0f, maximum = 1.0f, step = 1.0f, defaultValue = 0.0f;
@@ -121,6 +130,13 @@ struct Control
     {
         auto c = make (id, name, Kind::footswitch, setting, stage);
         c.maximum = 1.0f;
+        return c;
+    }
+
+    constexpr Control inGroup (const Group& folder) const
+    {
+        auto c = *this;
+        c.group = &folder;
         return c;
     }
 

@@ -23,6 +23,15 @@ using Kind = Control::Kind;
 using Stage = Control::Stage;
 using Symbol = Control::Symbol;
 
+// The folders hosts show the parameters in; BYPASS stays at the top level.
+namespace Groups
+{
+inline constexpr Control::Group gain { "gain", "Gain" };
+inline constexpr Control::Group sourceAndFilters { "source_filters", "Source and Filters" };
+inline constexpr Control::Group tone { "tone", "Tone" };
+inline constexpr Control::Group compressor { "compressor", "Compressor" };
+} // namespace Groups
+
 inline constexpr Control table[] = {
     Control::footswitch ("BYPASS", "Bypass", &ChainSettings::bypass, Stage::bypass)
         .printed ("ACTIVE")
@@ -30,6 +39,7 @@ inline constexpr Control table[] = {
         .describedAs ("Bypasses the whole preamp; the signal keeps its timing.", 12),
 
     Control::knob ("IN_GAIN", "In Gain", &ChainSettings::inGainDb, Stage::level)
+        .inGroup (Groups::gain)
         .range (-24.0f, 24.0f, 0.1f, 0.0f, "dB")
         .printed ("INPUT", -15.0f, 15.0f)
         .knobCentredOn (199, 389)
@@ -37,54 +47,63 @@ inline constexpr Control table[] = {
         .describedAs ("Gain into the preamp; drives the saturation. Right-drag moves Out Gain against it.", 1),
 
     Control::knob ("OUT_GAIN", "Out Gain", &ChainSettings::outGainDb, Stage::level)
+        .inGroup (Groups::gain)
         .range (-24.0f, 24.0f, 0.1f, 0.0f, "dB")
         .printed ("OUTPUT", -15.0f, 15.0f)
         .knobCentredOn (997, 389)
         .describedAs ("Level after the preamp.", 5),
 
     Control::selector ("INPUT_SOURCE", "Input Source", &ChainSettings::inputSource, Stage::voicing)
+        .inGroup (Groups::sourceAndFilters)
         .choose ({ { { "MIC", "MIC" }, { "LINE 1", "DI1" }, { "LINE 2", "DI2" } } }, 0)
         .printed ("SOURCE")
         .at ({ 366, 318, 150, 183 })
         .describedAs ("Voicing for the source: MIC, LINE 1 for piezo pickups, LINE 2 for magnetic and DI pickups.", 2),
 
     Control::lever ("HPF_STATE", "HPF", &ChainSettings::hpfState, Stage::filter)
+        .inGroup (Groups::sourceAndFilters)
         .choose ({ { { "125 Hz (6 dB/oct)", "2" }, { "80 Hz (18 dB/oct)", "1" }, { "50 Hz (18 dB/oct)", "0" } } }, 2)
         .printed ("", Symbol::highPassCurve)
         .at ({ 99, 524, 46, 127 })
         .describedAs ("High-pass filter: removes rumble below the chosen frequency.", 6),
 
     Control::lever ("LPF_STATE", "LPF", &ChainSettings::lpfState, Stage::filter)
+        .inGroup (Groups::sourceAndFilters)
         .choose ({ { { "8 kHz (12 dB/oct)", "2" }, { "12 kHz (18 dB/oct)", "1" }, { "16 kHz (18 dB/oct)", "0" } } }, 2)
         .printed ("", Symbol::lowPassCurve)
         .at ({ 1055, 524, 46, 127 })
         .describedAs ("Low-pass filter: softens the top above the chosen frequency.", 11),
 
     Control::knob ("CUERPO", "Cuerpo", &ChainSettings::cuerpoDb, Stage::tone)
+        .inGroup (Groups::tone)
         .range (-12.0f, 12.0f, 0.1f, 0.0f, "dB")
         .printed ("BODY", -10.0f, 10.0f)
         .knobCentredOn (334, 588)
         .describedAs ("Body: boost or cut around 120 Hz.", 7),
 
     Control::knob ("MADERA", "Madera", &ChainSettings::maderaDb, Stage::tone)
+        .inGroup (Groups::tone)
         .range (-12.0f, 12.0f, 0.1f, 0.0f, "dB")
         .printed ("WOOD", -10.0f, 10.0f)
         .knobCentredOn (510, 588)
         .describedAs ("Wood: boost or cut around 400 Hz; a boost holds back while the band is loud.", 8),
 
     Control::knob ("FOCO", "Foco", &ChainSettings::focoDb, Stage::tone)
+        .inGroup (Groups::tone)
         .range (-12.0f, 12.0f, 0.1f, 0.0f, "dB")
         .printed ("FOCUS", -10.0f, 10.0f)
         .knobCentredOn (686, 588)
         .describedAs ("Focus: boost or cut around 4 kHz.", 9),
 
     Control::knob ("BRILLO", "Brillo", &ChainSettings::brilloDb, Stage::tone)
+        .inGroup (Groups::tone)
         .range (-15.0f, 15.0f, 0.1f, 0.0f, "dB")
         .printed ("SHINE", -10.0f, 10.0f)
         .knobCentredOn (863, 588)
         .describedAs ("Brilliance: high shelf from 9 kHz.", 10),
 
     Control::knob ("COMPRESOR", "Compresor", &ChainSettings::compresor, Stage::compressor)
+        .inGroup (Groups::compressor)
         .range (0.0f, 1.0f, 0.001f, 0.0f)
         .printed ("COMP", 0.0f, 10.0f)
         .cap (Control::blueCap, true)
@@ -92,6 +111,7 @@ inline constexpr Control table[] = {
         .describedAs ("Amount of the one-knob compressor, with matching make-up gain.", 3),
 
     Control::lever ("COMP_ROUTING", "Comp Routing", &ChainSettings::compRouting, Stage::compressor)
+        .inGroup (Groups::compressor)
         .choose ({ { { "Pre", "PRE" }, { "Post", "POST" } } }, 1)
         .at ({ 641, 263, 92, 46 })
         .describedAs ("Compressor before (Pre) or after (Post) the tone controls.", 4),
@@ -192,7 +212,34 @@ constexpr bool everyRowIsComplete()
     return true;
 }
 
+// A group's rows follow one another (hosts list a group's parameters together, so a group split
+// by another row would reorder the flat list), and no two groups share an ID or a name.
+constexpr bool groupsAreRunsWithDistinctIds()
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto* group = table[i].group;
+        if (group == nullptr)
+            continue;
+        for (std::size_t j = i + 1; j < count; ++j)
+        {
+            const auto* other = table[j].group;
+            const bool sameGroup = other == group;
+            const bool sameLabels =
+                other != nullptr && ! sameGroup
+                && (std::string_view (other->id) == group->id || std::string_view (other->name) == group->name);
+            if (sameLabels || (sameGroup && table[j - 1].group != group))
+                return false;
+        }
+        if (std::string_view (group->id).empty() || std::string_view (group->name).empty())
+            return false;
+    }
+    return true;
+}
+
 static_assert (idsAreUnique(), "two controls share a parameter ID");
+static_assert (groupsAreRunsWithDistinctIds(),
+               "a group's rows must follow one another; groups need distinct IDs and names");
 static_assert (settingsAreDistinct(), "two controls fill the same ChainSettings field");
 static_assert (tabOrderRunsFromOneToCount(), "tab orders must be 1, 2, ... up to the number of controls, once each");
 static_assert (choicesFitTheirControls(), "selectors take 3 choices, levers 2 or 3, other controls none; each choice has a legend");

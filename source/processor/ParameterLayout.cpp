@@ -9,6 +9,9 @@ namespace
 // The version that introduced the parameters, as hosts that support it store it; never lowered.
 constexpr int parameterVersionHint = 1;
 
+// Between a group's name and its parameter's in hosts that show the path (the framework's default).
+constexpr const char* groupSeparator = "|";
+
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const Control& control)
 {
     const juce::ParameterID id { control.id, parameterVersionHint };
@@ -50,6 +53,32 @@ std::vector<std::unique_ptr<juce::RangedAudioParameter>> ParameterLayout::create
 juce::AudioProcessorValueTreeState::ParameterLayout ParameterLayout::create()
 {
     auto params = createParameters();
-    return { params.begin(), params.end() }; // the layout moves the parameters out
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    // Each group's rows follow one another (Controls.h checks it): a group is made at its first
+    // row and added when its run ends, so the parameters keep their flat order.
+    std::unique_ptr<juce::AudioProcessorParameterGroup> run;
+    const Control::Group* runGroup = nullptr;
+
+    for (std::size_t i = 0; i < Controls::count; ++i)
+    {
+        if (const auto* group = Controls::table[i].group; group != runGroup)
+        {
+            if (run != nullptr)
+                layout.add (std::move (run));
+            if (group != nullptr)
+                run = std::make_unique<juce::AudioProcessorParameterGroup> (group->id, group->name, groupSeparator);
+            runGroup = group;
+        }
+
+        if (run != nullptr)
+            run->addChild (std::move (params[i]));
+        else
+            layout.add (std::move (params[i]));
+    }
+
+    if (run != nullptr)
+        layout.add (std::move (run));
+    return layout;
 }
 } // namespace veranto

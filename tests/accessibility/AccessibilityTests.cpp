@@ -6,6 +6,8 @@
 // tools/xvfb-run-with-wm.sh.
 #include "common/ParameterIds.h"
 #include "editor/CanvasTestSupport.h"
+#include "editor/StandInHostContext.h"
+#include "editor/VerantoAudioProcessorEditor.h"
 #include "update/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +78,57 @@ struct OnScreen : CanvasFixture
         canvas->getPeer()->handleKeyPress (k);
         veranto::test::pumpMessages (10);
     }
+
+    void type (const char* text)
+    {
+        for (const char* c = text; *c != '\0'; ++c)
+            press (juce::KeyPress (*c, {}, (juce::juce_wchar) *c));
+    }
+
+    // A press of the right button at a point of the panel, through the window as from a mouse,
+    // moved by `by` in steps before the release.
+    void rightPress (juce::Point<float> at, juce::Point<float> by = {})
+    {
+        auto* peer = canvas->getPeer();
+        const auto inPeer = [&] (juce::Point<float> p)
+        { return canvas->localPointToGlobal (p) - peer->getBounds().getPosition().toFloat(); };
+        const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+        auto time = juce::Time::currentTimeMillis();
+        const auto send = [&] (juce::Point<float> p, juce::ModifierKeys mods) {
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer (p), mods, 1.0f, 0.0f,
+                                    time += 10);
+        };
+
+        send (at, {});
+        send (at, right);
+        for (int step = 1; step <= 5; ++step)
+            send (at + by * (float) step / 5.0f, right);
+        send (at + by, {});
+        veranto::test::pumpMessages (50);
+    }
 };
+
+// The popup menu's window while one is showing, else null.
+juce::Component* showingMenu()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isShowing())
+            return c;
+    return nullptr;
+}
+
+// The title of the item a screen reader is on, in the menu showing.
+juce::String focusedMenuItem()
+{
+    if (auto* menu = showingMenu())
+        for (auto* item : menu->getChildren())
+            if (auto* h = item->getAccessibilityHandler(); h != nullptr && h->hasFocus (false))
+                return h->getTitle();
+    return {};
+}
+
+const juce::KeyPress shiftF10 (juce::KeyPress::F10Key, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), 0);
 
 bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
 
@@ -131,9 +183,11 @@ TEST (Accessibility, OperationsChangeTheRightParameterByOneGestureEach)
         { "knob set by text", ParamIds::outGain, [] (auto& h) { h.getValueInterface()->setValueAsString ("-7.5"); }, -7.5f },
         { "compressor set", ParamIds::compresor, [] (auto& h) { h.getValueInterface()->setValue (0.25); }, 0.25f },
         { "selector by name", ParamIds::inputSource, [] (auto& h) { h.getValueInterface()->setValueAsString ("line 2"); }, 2.0f },
-        { "lever by number", ParamIds::hpfState, [] (auto& h) { h.getValueInterface()->setValueAsString ("0"); }, 0.0f },
+        { "lever by number, from 1", ParamIds::hpfState, [] (auto& h) { h.getValueInterface()->setValueAsString ("1"); }, 0.0f },
         { "lever pressed: one step from the bottom", ParamIds::lpfState,
           [] (auto& h) { h.getActions().invoke (juce::AccessibilityActionType::press); }, 1.0f },
+        { "lever by the beginning of a name", ParamIds::lpfState,
+          [] (auto& h) { h.getValueInterface()->setValueAsString ("8 k"); }, 0.0f },
         { "routing pressed", ParamIds::compRouting,
           [] (auto& h) { h.getActions().invoke (juce::AccessibilityActionType::press); }, 0.0f },
         { "footswitch toggled", ParamIds::bypass,
@@ -151,9 +205,10 @@ TEST (Accessibility, OperationsChangeTheRightParameterByOneGestureEach)
         EXPECT_EQ (gestures.ends, 1);
     }
 
-    // A name that is no choice changes nothing.
+    // A name that is no choice, the beginning of two, or a number that counts none changes nothing.
     GestureCounter untouched (parameter (f, ParamIds::inputSource));
-    handler (control (f, ParamIds::inputSource)).getValueInterface()->setValueAsString ("LINE 9");
+    for (const auto* text : { "LINE 9", "LINE", "0", "4" })
+        handler (control (f, ParamIds::inputSource)).getValueInterface()->setValueAsString (text);
     EXPECT_EQ (valueOf (f, ParamIds::inputSource), 2.0f);
     EXPECT_EQ (untouched.begins, 0);
 }
@@ -353,4 +408,111 @@ TEST (Accessibility, TabWalksThePanelAndTheRingFollowsTheKeyboard)
     EXPECT_EQ (Probe::focusRing (*f.canvas).getTarget(), nullptr);
     f.press (key (juce::KeyPress::downKey));
     EXPECT_NE (Probe::focusRing (*f.canvas).getTarget(), nullptr);
+}
+
+// The context menu from the keyboard: Shift+F10 on the focused control opens it with its first
+// item highlighted, which a screen reader is on; the arrows, Return and Escape work it. "Enter
+// value..." puts the focus in the value field, where typing and Return set the value (one
+// gesture) and give the focus back to the control.
+TEST (Accessibility, ShiftF10OpensTheMenuAndTheKeyboardWorksIt)
+{
+    REQUIRE_DISPLAY();
+    OnScreen f;
+    auto& knob = control (f, ParamIds::cuerpo);
+    knob.grabKeyboardFocus();
+
+    f.press (shiftF10);
+    auto* menu = showingMenu();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_EQ (handler (*menu).getRole(), juce::AccessibilityRole::popupMenu);
+    EXPECT_EQ (focusedMenuItem(), juce::String::fromUTF8 ("Enter value\xe2\x80\xa6"));
+
+    GestureCounter gestures (parameter (f, ParamIds::cuerpo));
+    f.press (key (juce::KeyPress::returnKey));
+    EXPECT_EQ (showingMenu(), nullptr);
+    auto& entry = Probe::controls (*f.canvas).menuFor (ParamIds::cuerpo)->getValueEntry();
+    ASSERT_TRUE (entry.isOpen());
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &entry);
+    EXPECT_EQ (handler (entry).getTitle(), "Cuerpo value");
+
+    f.type ("4.2");
+    f.press (key (juce::KeyPress::returnKey));
+    EXPECT_NEAR (valueOf (f, ParamIds::cuerpo), 4.2f, 1.0e-5f);
+    EXPECT_EQ (gestures.begins, 1);
+    EXPECT_EQ (gestures.ends, 1);
+    EXPECT_FALSE (entry.isOpen());
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &knob);
+
+    // Down to "Reset to default"; Escape closes the menu and the field without a change.
+    f.press (shiftF10);
+    f.press (key (juce::KeyPress::downKey));
+    EXPECT_EQ (focusedMenuItem(), "Reset to default");
+    f.press (key (juce::KeyPress::returnKey));
+    EXPECT_FLOAT_EQ (valueOf (f, ParamIds::cuerpo), 0.0f);
+
+    f.press (shiftF10);
+    f.press (key (juce::KeyPress::escapeKey));
+    EXPECT_EQ (showingMenu(), nullptr);
+    f.press (shiftF10);
+    f.press (key (juce::KeyPress::returnKey));
+    f.type ("9");
+    f.press (key (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (entry.isOpen());
+    EXPECT_FLOAT_EQ (valueOf (f, ParamIds::cuerpo), 0.0f);
+    EXPECT_EQ (gestures.begins, 2);
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &knob);
+}
+
+// A right click (press and release without movement) opens the menu of any control and leaves
+// the control as it was; a right drag on the input knob is still the mirror drag, with no menu.
+TEST (Accessibility, RightClickOpensTheMenuAndRightDragStillMirrors)
+{
+    REQUIRE_DISPLAY();
+    OnScreen f;
+    for (const auto& c : controlCases)
+    {
+        SCOPED_TRACE (c.parameterID);
+        const float before = valueOf (f, c.parameterID);
+        f.rightPress (control (f, c.parameterID).getBounds().getCentre().toFloat());
+        EXPECT_NE (showingMenu(), nullptr);
+        EXPECT_EQ (valueOf (f, c.parameterID), before);
+        juce::PopupMenu::dismissAllActiveMenus();
+        veranto::test::pumpMessages (20);
+    }
+
+    // 25 units up with the default 250 per full range: IN_GAIN +4.8 dB, OUT_GAIN -4.8 dB.
+    f.rightPress (control (f, ParamIds::inGain).getBounds().getCentre().toFloat(), { 0.0f, -25.0f });
+    EXPECT_EQ (showingMenu(), nullptr);
+    EXPECT_NEAR (valueOf (f, ParamIds::inGain), 4.8f, 1.0e-4f);
+    EXPECT_NEAR (valueOf (f, ParamIds::outGain), -4.8f, 1.0e-4f);
+}
+
+// In an editor whose host offers a menu for the parameter, the host's items follow the panel's,
+// and choosing one with the keyboard runs the host's action.
+TEST (Accessibility, TheHostsItemsRunFromTheMenu)
+{
+    REQUIRE_DISPLAY();
+    VerantoAudioProcessor processor;
+    VerantoAudioProcessorEditor editor (processor, [] (std::function<void()>) { return nullptr; });
+    StandInHostContext host;
+    editor.setHostContext (&host);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    veranto::test::pumpMessages (50);
+
+    auto* knob = Probe::controls (*editor.getCanvas()).find (ParamIds::inGain);
+    knob->grabKeyboardFocus();
+    const auto press = [&] (const juce::KeyPress& k)
+    {
+        editor.getPeer()->handleKeyPress (k);
+        veranto::test::pumpMessages (20);
+    };
+    press (shiftF10);
+    press (key (juce::KeyPress::downKey));
+    press (key (juce::KeyPress::downKey));
+    EXPECT_EQ (focusedMenuItem(), "Show Automation");
+    press (key (juce::KeyPress::returnKey));
+    EXPECT_EQ (host.ran, std::vector<juce::String> { "Show Automation" });
+    EXPECT_EQ (host.asked.front(), processor.apvts.getParameter (ParamIds::inGain));
+    editor.removeFromDesktop();
 }

@@ -25,11 +25,20 @@ class ControlsJsonTests(unittest.TestCase):
         self.assertEqual([c["id"] for c in self.table["controls"]], IDS)
         for c in self.table["controls"]:
             with self.subTest(c["id"]):
-                for key in ("name", "kind", "stage", "minimum", "maximum", "default", "choices", "legend",
+                for key in ("name", "kind", "stage", "group", "minimum", "maximum", "default", "choices", "legend",
                             "symbol", "place", "centre", "tabOrder", "description"):
                     self.assertIn(key, c)
                 self.assertEqual(c["kind"] == "knob", "scale" in c)
         self.assertEqual(sorted(c["tabOrder"] for c in self.table["controls"]), list(range(1, 13)))
+
+    def test_groups_as_hosts_show_them(self):
+        gain = {"id": "gain", "name": "Gain"}
+        source_filters = {"id": "source_filters", "name": "Source and Filters"}
+        tone = {"id": "tone", "name": "Tone"}
+        compressor = {"id": "compressor", "name": "Compressor"}
+        expected = [None, gain, gain, source_filters, source_filters, source_filters,
+                    tone, tone, tone, tone, compressor, compressor]
+        self.assertEqual([c["group"] for c in self.table["controls"]], expected)
 
     def test_values_as_the_panel_prints_them(self):
         cases = [

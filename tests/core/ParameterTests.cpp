@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace veranto;
 
 namespace
@@ -70,6 +72,52 @@ TEST (Parameters, TableAsAHostReadsIt)
         EXPECT_FALSE (rp->isOrientationInverted());
         EXPECT_EQ (rp->getCategory(), juce::AudioProcessorParameter::genericParameter);
     }
+}
+
+// Hosts show the parameters in folders: BYPASS at the top, then four groups, each a run of the
+// flat order, which stays what it was before the groups (TableAsAHostReadsIt).
+TEST (Parameters, GroupsAreRunsOfTheFlatOrder)
+{
+    struct ExpectedGroup
+    {
+        const char* id;
+        const char* name;
+        std::vector<juce::String> parameterIds;
+    };
+    const ExpectedGroup groups[] = {
+        { "gain", "Gain", { "IN_GAIN", "OUT_GAIN" } },
+        { "source_filters", "Source and Filters", { "INPUT_SOURCE", "HPF_STATE", "LPF_STATE" } },
+        { "tone", "Tone", { "CUERPO", "MADERA", "FOCO", "BRILLO" } },
+        { "compressor", "Compressor", { "COMPRESOR", "COMP_ROUTING" } },
+    };
+
+    VerantoAudioProcessor p;
+    const auto& tree = p.getParameterTree();
+    const auto idOf = [] (const juce::AudioProcessorParameter* parameter)
+    { return dynamic_cast<const juce::RangedAudioParameter*> (parameter)->getParameterID(); };
+
+    std::vector<const juce::AudioProcessorParameterGroup::AudioProcessorParameterNode*> nodes (tree.begin(), tree.end());
+    ASSERT_EQ (nodes.size(), 1 + std::size (groups));
+    ASSERT_NE (nodes[0]->getParameter(), nullptr);
+    EXPECT_EQ (idOf (nodes[0]->getParameter()), "BYPASS");
+
+    for (size_t g = 0; g < std::size (groups); ++g)
+    {
+        SCOPED_TRACE (groups[g].name);
+        const auto* group = nodes[g + 1]->getGroup();
+        ASSERT_NE (group, nullptr);
+        EXPECT_EQ (group->getID(), groups[g].id);
+        EXPECT_EQ (group->getName(), groups[g].name);
+        EXPECT_EQ (group->getSubgroups (false).size(), 0);
+
+        std::vector<juce::String> ids;
+        for (const auto* parameter : group->getParameters (false))
+            ids.push_back (idOf (parameter));
+        EXPECT_EQ (ids, groups[g].parameterIds);
+    }
+
+    // The tree read depth first is the flat list the host indexes.
+    EXPECT_EQ (tree.getParameters (true), p.getParameters());
 }
 
 TEST (Parameters, ChoiceLabelsInOrder)

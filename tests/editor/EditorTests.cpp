@@ -3,6 +3,7 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/OruMirrorDragKnob.h"
 #include "editor/PanelGeometry.h"
+#include "editor/StandInHostContext.h"
 #include "editor/VerantoAudioProcessorEditor.h"
 #include "processor/VerantoAudioProcessor.h"
 #include "update/MessagePump.h"
@@ -275,6 +276,70 @@ TEST (Editor, WidthSurvivesCloseReopenAndSavedState)
     restored.setStateInformation (state.getData(), (int) state.getSize());
     Editor editor (restored, noChecker());
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
+}
+
+// The host's own items for the parameter follow the panel's in every control's menu, with their
+// ticks, disabled items and groups, and run the host's actions. Hosts without a menu, or with an
+// empty one (JUCE's own), add nothing.
+TEST (Editor, ControlMenusCarryTheHostsItems)
+{
+    VerantoAudioProcessor processor;
+    Editor editor (processor, noChecker());
+    StandInHostContext host;
+    editor.setHostContext (&host);
+    auto& controls = Probe::controls (*editor.getCanvas());
+    auto* inGain = processor.apvts.getParameter (ParamIds::inGain);
+
+    const auto menu = controls.menuFor (ParamIds::inGain)->build();
+    ASSERT_EQ (host.asked, std::vector<const juce::AudioProcessorParameter*> { inGain });
+
+    struct Item
+    {
+        juce::String text;
+        bool enabled, ticked, hasSubMenu;
+    };
+    std::vector<Item> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& i = it.getItem();
+        items.push_back ({ i.isSeparator ? "---" : i.text, i.isEnabled, i.isTicked, i.subMenu != nullptr });
+    }
+    const std::vector<juce::String> texts { "In Gain",
+                                            juce::String::fromUTF8 ("Enter value\xe2\x80\xa6"),
+                                            "Reset to default",
+                                            "---",
+                                            "Show Automation",
+                                            "MIDI Learn",
+                                            "---",
+                                            "Automation Lanes" };
+    ASSERT_EQ (items.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ (items[i].text, texts[i]);
+    EXPECT_TRUE (items[5].ticked);
+    EXPECT_TRUE (items[7].hasSubMenu);
+
+    std::vector<juce::String> disabled;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        const auto& i = it.getItem();
+        if (! i.isEnabled)
+            disabled.push_back (i.text);
+        if (i.action != nullptr && i.itemID != OruControlMenu::enterValueItem && i.itemID != OruControlMenu::resetItem)
+            i.action();
+    }
+    EXPECT_EQ (disabled, std::vector<juce::String> { "Lane 2" });
+    EXPECT_EQ (host.ran, (std::vector<juce::String> { "Show Automation", "MIDI Learn", "Lane 1", "Lane 2" }));
+
+    // Each control asks about its own parameter.
+    controls.menuFor (ParamIds::hpfState)->build();
+    EXPECT_EQ (host.asked.back(), processor.apvts.getParameter (ParamIds::hpfState));
+
+    for (const bool offers : { false, true })
+    {
+        host.offersMenu = offers;
+        host.emptyMenu = true;
+        EXPECT_EQ (controls.menuFor (ParamIds::inGain)->build().getNumItems(), 3) << "offers a menu: " << offers;
+    }
 }
 
 TEST (Editor, LogoClickFollowsTheVersionCheck)

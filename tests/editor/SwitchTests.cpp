@@ -304,6 +304,42 @@ TEST (Switches, SelectorDrawsThePictureOfTheChoice)
     }
 }
 
+// A right-button press belongs to the control's menu: a click or a drag with it moves no switch
+// and opens no gesture.
+TEST (Switches, RightButtonPressesAreLeftToTheMenu)
+{
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+    for (const auto& k : allKinds)
+    {
+        SCOPED_TRACE (k.id);
+        SwitchUnderTest s (k.kind, k.id);
+        const int before = s.choice();
+        GestureCounter gestures (s.parameter);
+
+        Press (*s.component, s.centre(), right).release();
+        Press (*s.component, s.middleOfZone (0), right).drag (s.middleOfZone (s.numPositions() - 1)).release();
+        EXPECT_EQ (s.choice(), before);
+        EXPECT_EQ (gestures.begins, 0);
+
+        editor_test::click (*s.component, s.centre()); // the left button still steps it
+        EXPECT_NE (s.choice(), before);
+    }
+
+    VerantoAudioProcessor processor;
+    auto& bypass = *processor.apvts.getParameter (ParamIds::bypass);
+    OruFootswitchButton footswitch ("Footswitch");
+    footswitch.setClickingTogglesState (true);
+    juce::ButtonParameterAttachment attachment (bypass, footswitch, nullptr);
+    footswitch.setSize (89, 89);
+    footswitch.setVisible (true);
+    GestureCounter gestures (bypass);
+    Press (footswitch, { 44.0f, 44.0f }, right).release();
+    EXPECT_FALSE (footswitch.getToggleState());
+    EXPECT_EQ (gestures.begins, 0);
+    editor_test::click (footswitch, { 44.0f, 44.0f });
+    EXPECT_TRUE (footswitch.getToggleState()) << "the left button still toggles it";
+}
+
 TEST (Footswitch, LooksPressedOnlyWhileHeld)
 {
     OruFootswitchButton footswitch ("Footswitch");

@@ -84,6 +84,12 @@ struct OpenEditor
 
     juce::Rectangle<int> size() const { return editor->getLocalBounds(); }
 
+    // A point of the panel (1200 x 900 units) on the screen, at the window's present size.
+    juce::Point<int> onScreen (juce::Point<int> panel) const
+    {
+        return editor->getScreenPosition() + panel * editor->getWidth() / 1200;
+    }
+
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
@@ -119,6 +125,46 @@ bool clickOnScreen (juce::Point<int> at)
     PluginHost::pumpMessages (50);
     return screen::setLeftButton (false) && pressed;
 }
+
+// A click on the wood, away from every control, gives the plug-in's window the keyboard focus.
+bool focusByClick (const OpenEditor& window)
+{
+    const juce::Point<int> plainWood { 600, 150 }; // panel units
+    const bool clicked = clickOnScreen (window.onScreen (plainWood));
+    PluginHost::pumpMessages (200);
+    return clicked;
+}
+
+// A right click, or a right drag by `by` in steps, at a point of the screen.
+bool rightPressOnScreen (juce::Point<int> at, juce::Point<int> by = {})
+{
+    if (! screen::movePointerTo (at.x, at.y))
+        return false;
+    PluginHost::pumpMessages (100);
+    bool ok = screen::setRightButton (true);
+    PluginHost::pumpMessages (50);
+    for (int step = 1; step <= 5; ++step)
+    {
+        const auto p = at + by * step / 5;
+        ok = screen::movePointerTo (p.x, p.y) && ok;
+        PluginHost::pumpMessages (30);
+    }
+    ok = screen::setRightButton (false) && ok;
+    PluginHost::pumpMessages (200);
+    return ok;
+}
+
+bool menuShowing() { return screen::isWindowShowing ("menu"); }
+
+// The value of a parameter as the host reads it, found by name (the host bypass aside).
+float hostValueOf (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name && p != plugin.getBypassParameter())
+            return p->getValue();
+    ADD_FAILURE() << "no parameter " << name;
+    return -1.0f;
+}
 } // namespace
 
 // Each test runs with HOME in a temporary folder; without a display it is skipped.
@@ -140,7 +186,21 @@ protected:
         return plugin;
     }
 
+    // The plug-in and its editor in a window at two thirds of the panel's size, focused by a click
+    // on the wood, as a user starts with the keyboard; fails the test if any of it does not work.
+    void openFocusedWindow()
+    {
+        hostedPlugin = load();
+        ASSERT_NE (hostedPlugin, nullptr);
+        hostWindow = std::make_unique<OpenEditor> (*hostedPlugin);
+        ASSERT_NE (hostWindow->editor, nullptr);
+        hostWindow->resize (800, 600);
+        ASSERT_TRUE (focusByClick (*hostWindow)) << "no XTEST on this display";
+    }
+
     ScopedTemporaryHome home;
+    std::unique_ptr<juce::AudioPluginInstance> hostedPlugin; // opened by openFocusedWindow
+    std::unique_ptr<OpenEditor> hostWindow; // goes before its plug-in
 };
 
 TEST_F (HostEditor, OpensResizesAndReopensAtTheRememberedSize)
@@ -282,27 +342,12 @@ TEST_F (HostEditor, HostileUpdateAddressStartsOnlyTheOpenerWhenTheLogoIsClicked)
 // by a key (the arrow, or Space on the footswitch), as the host sees it.
 TEST_F (HostEditor, EveryParameterCanBeReachedAndChangedWithTheKeyboard)
 {
-    auto plugin = load();
-    ASSERT_NE (plugin, nullptr);
-    OpenEditor window (*plugin);
-    ASSERT_NE (window.editor, nullptr);
-    window.resize (800, 600); // the panel at two thirds
-
-    const juce::Point<int> plainWood { 600, 150 }; // panel units, away from every control
-    ASSERT_TRUE (clickOnScreen (window.editor->getScreenPosition() + plainWood * 2 / 3)) << "no XTEST on this display";
-    PluginHost::pumpMessages (200);
+    ASSERT_NO_FATAL_FAILURE (openFocusedWindow());
 
     // Panel order: the top row left to right, the tone row, the footswitch.
     const char* order[] = { "In Gain", "Input Source", "Compresor", "Comp Routing", "Out Gain", "HPF",
                             "Cuerpo", "Madera", "Foco", "Brillo", "LPF", "Bypass" };
-    auto valueOf = [&] (const juce::String& name)
-    {
-        for (auto* p : plugin->getParameters())
-            if (p->getName (100) == name && p != plugin->getBypassParameter())
-                return p->getValue();
-        ADD_FAILURE() << "no parameter " << name;
-        return -1.0f;
-    };
+    auto valueOf = [&] (const juce::String& name) { return hostValueOf (*hostedPlugin, name); };
 
     for (size_t i = 0; i < std::size (order); ++i)
     {
@@ -326,6 +371,72 @@ TEST_F (HostEditor, EveryParameterCanBeReachedAndChangedWithTheKeyboard)
                 EXPECT_EQ (valueOf (order[other]), before[other]) << order[other] << " moved too";
         }
     }
+}
+
+// A control's menu through the VST3 in a real window, with the mouse and the keyboard as a user
+// gives them: a right click opens it; "Enter value..." (the first item) with a typed value sets
+// the value the host reads; Escape in the field or in the menu changes nothing; Shift+F10 and
+// the menu key open it on the focused control.
+TEST_F (HostEditor, TheControlMenuSetsATypedValueTheHostReads)
+{
+    ASSERT_NO_FATAL_FAILURE (openFocusedWindow());
+    ASSERT_FALSE (menuShowing());
+
+    const juce::Point<int> cuerpo { 334, 588 }; // the knob's centre, in panel units
+    const auto openFieldAndType = [&] (const char* text)
+    {
+        ASSERT_TRUE (rightPressOnScreen (hostWindow->onScreen (cuerpo)));
+        ASSERT_TRUE (menuShowing());
+        ASSERT_TRUE (screen::typeKey (screen::Key::down)); // to "Enter value..."
+        PluginHost::pumpMessages (100);
+        ASSERT_TRUE (screen::typeKey (screen::Key::returnKey));
+        PluginHost::pumpMessages (200);
+        EXPECT_FALSE (menuShowing());
+        ASSERT_TRUE (screen::typeText (text));
+        PluginHost::pumpMessages (100);
+    };
+
+    // -12 to 12 dB, linear: -4.5 dB is 7.5 / 24 of the range.
+    openFieldAndType ("-4.5");
+    ASSERT_TRUE (screen::typeKey (screen::Key::returnKey));
+    PluginHost::pumpMessages (200);
+    EXPECT_NEAR (hostValueOf (*hostedPlugin, "Cuerpo"), 7.5f / 24.0f, 1.0e-6f);
+
+    openFieldAndType ("9");
+    ASSERT_TRUE (screen::typeKey (screen::Key::escape));
+    PluginHost::pumpMessages (200);
+    EXPECT_NEAR (hostValueOf (*hostedPlugin, "Cuerpo"), 7.5f / 24.0f, 1.0e-6f) << "Escape in the field";
+
+    // The field gave the focus back to the knob: the keys open its menu.
+    for (const auto opener : { screen::Key::shiftF10, screen::Key::menu })
+    {
+        SCOPED_TRACE (opener == screen::Key::menu ? "menu key" : "Shift+F10");
+        ASSERT_TRUE (screen::typeKey (opener));
+        PluginHost::pumpMessages (200);
+        EXPECT_TRUE (menuShowing());
+        ASSERT_TRUE (screen::typeKey (screen::Key::escape));
+        PluginHost::pumpMessages (200);
+        EXPECT_FALSE (menuShowing());
+    }
+    EXPECT_NEAR (hostValueOf (*hostedPlugin, "Cuerpo"), 7.5f / 24.0f, 1.0e-6f) << "Escape in the menu";
+}
+
+// A right drag on the input knob is still the mirror drag, and opens no menu: IN_GAIN goes up and
+// OUT_GAIN down by the same amount, as the host reads them.
+TEST_F (HostEditor, ARightDragOnTheInputKnobStillMirrors)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    OpenEditor window (*plugin);
+    ASSERT_NE (window.editor, nullptr);
+    window.resize (800, 600);
+
+    const juce::Point<int> inGain { 199, 389 };
+    ASSERT_TRUE (rightPressOnScreen (window.onScreen (inGain), { 0, -20 })) << "no XTEST on this display";
+    EXPECT_FALSE (menuShowing());
+    const float in = hostValueOf (*plugin, "In Gain"), out = hostValueOf (*plugin, "Out Gain");
+    EXPECT_GT (in, 0.5f);
+    EXPECT_NEAR (in - 0.5f, 0.5f - out, 1.0e-6f);
 }
 
 #endif // JUCE_LINUX || JUCE_BSD

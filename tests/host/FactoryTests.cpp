@@ -2,6 +2,8 @@
 // and the class IDs derived from the manufacturer and plug-in codes.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <juce_core/juce_core.h>
 
 #include "pluginterfaces/base/ipluginbase.h"
@@ -184,58 +186,165 @@ TEST (Factory, ClassInformation)
     factory2->release();
 }
 
+namespace
+{
+// The component and its edit controller as a host makes them: created from the factory,
+// initialised and connected to each other.
+class ConnectedPlugin
+{
+public:
+    ConnectedPlugin()
+    {
+        if (module.factory == nullptr)
+            return;
+        component = static_cast<Vst::IComponent*> (create ("Audio Module Class", Vst::IComponent::iid));
+        controller = static_cast<Vst::IEditController*> (create ("Component Controller Class", Vst::IEditController::iid));
+        if (component == nullptr || controller == nullptr || component->initialize (nullptr) != kResultOk
+            || controller->initialize (nullptr) != kResultOk
+            || component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint) != kResultOk
+            || controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &controllerPoint) != kResultOk)
+            return;
+        componentPoint->connect (controllerPoint);
+        controllerPoint->connect (componentPoint);
+        connected = true;
+    }
+
+    ~ConnectedPlugin()
+    {
+        if (connected)
+        {
+            controllerPoint->disconnect (componentPoint);
+            componentPoint->disconnect (controllerPoint);
+        }
+        for (auto* point : { componentPoint, controllerPoint })
+            if (point != nullptr)
+                point->release();
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            controller->release();
+        }
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+        }
+    }
+
+    // The controller's unit information, or null; the caller releases it.
+    Vst::IUnitInfo* units() const
+    {
+        Vst::IUnitInfo* info = nullptr;
+        return connected && controller->queryInterface (Vst::IUnitInfo::iid, (void**) &info) == kResultOk ? info : nullptr;
+    }
+
+    Module module;
+    Vst::IComponent* component = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    bool connected = false;
+
+private:
+    FUnknown* create (const char* category, const TUID iid) const
+    {
+        for (int i = 0; i < module.factory->countClasses(); ++i)
+        {
+            PClassInfo c;
+            void* object = nullptr;
+            if (module.factory->getClassInfo (i, &c) == kResultOk && std::strcmp (c.category, category) == 0
+                && module.factory->createInstance (c.cid, iid, &object) == kResultOk)
+                return static_cast<FUnknown*> (object);
+        }
+        return nullptr;
+    }
+};
+
+juce::String fromString128 (const Vst::String128 text)
+{
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+}
+} // namespace
+
 // As a validator sees the program list: through the edit controller's unit information, with the
 // component and the controller connected (the framework's host reads names only for plug-ins
 // with several programs).
 TEST (Factory, TheOneProgramIsNamedDefault)
 {
-    Module m;
-    ASSERT_NE (m.factory, nullptr);
+    ConnectedPlugin plugin;
+    ASSERT_TRUE (plugin.connected);
+    auto* units = plugin.units();
+    ASSERT_NE (units, nullptr);
 
-    auto create = [&] (const char* category, const TUID iid) -> FUnknown*
-    {
-        for (int i = 0; i < m.factory->countClasses(); ++i)
-        {
-            PClassInfo c;
-            void* object = nullptr;
-            if (m.factory->getClassInfo (i, &c) == kResultOk && std::strcmp (c.category, category) == 0
-                && m.factory->createInstance (c.cid, iid, &object) == kResultOk)
-                return static_cast<FUnknown*> (object);
-        }
-        return nullptr;
-    };
-
-    auto* component = static_cast<Vst::IComponent*> (create ("Audio Module Class", Vst::IComponent::iid));
-    auto* controller = static_cast<Vst::IEditController*> (create ("Component Controller Class", Vst::IEditController::iid));
-    ASSERT_TRUE (component != nullptr && controller != nullptr);
-    ASSERT_EQ (component->initialize (nullptr), kResultOk);
-    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
-
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
-    ASSERT_EQ (component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint), kResultOk);
-    ASSERT_EQ (controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &controllerPoint), kResultOk);
-    componentPoint->connect (controllerPoint);
-    controllerPoint->connect (componentPoint);
-
-    Vst::IUnitInfo* units = nullptr;
-    ASSERT_EQ (controller->queryInterface (Vst::IUnitInfo::iid, (void**) &units), kResultOk);
     ASSERT_EQ (units->getProgramListCount(), 1);
     Vst::ProgramListInfo list {};
     ASSERT_EQ (units->getProgramListInfo (0, list), kResultOk);
     EXPECT_EQ (list.programCount, 1);
     Vst::String128 name {};
     ASSERT_EQ (units->getProgramName (list.id, 0, name), kResultOk);
-    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))),
-               "Default");
-
+    EXPECT_EQ (fromString128 (name), "Default");
     units->release();
-    controllerPoint->disconnect (componentPoint);
-    componentPoint->disconnect (controllerPoint);
-    controllerPoint->release();
-    componentPoint->release();
-    controller->terminate();
-    component->terminate();
-    controller->release();
-    component->release();
+}
+
+// The folders a VST3 host shows: one unit per group under the root, each parameter in its group's
+// unit (BYPASS and the host bypass in the root), with the parameter IDs and order of the build
+// before the groups (the IDs hash the parameter IDs; hosts store them with automation).
+TEST (Factory, ParametersSitInTheUnitsOfTheirGroups)
+{
+    ConnectedPlugin plugin;
+    ASSERT_TRUE (plugin.connected);
+    auto* units = plugin.units();
+    ASSERT_NE (units, nullptr);
+
+    const char* const groupNames[] = { "Gain", "Source and Filters", "Tone", "Compressor" };
+    ASSERT_EQ (units->getUnitCount(), 1 + (int32) std::size (groupNames));
+    std::map<Vst::UnitID, juce::String> unitNames;
+    for (int32 i = 0; i < units->getUnitCount(); ++i)
+    {
+        Vst::UnitInfo info {};
+        ASSERT_EQ (units->getUnitInfo (i, info), kResultTrue);
+        if (i == 0)
+        {
+            EXPECT_EQ (info.id, Vst::kRootUnitId);
+            EXPECT_EQ (info.parentUnitId, Vst::kNoParentUnitId);
+            continue;
+        }
+        EXPECT_EQ (fromString128 (info.name), groupNames[i - 1]);
+        EXPECT_NE (info.id, Vst::kRootUnitId);
+        EXPECT_EQ (info.parentUnitId, Vst::kRootUnitId);
+        EXPECT_EQ (info.programListId, Vst::kNoProgramListId);
+        unitNames[info.id] = fromString128 (info.name);
+    }
+    units->release();
+    ASSERT_EQ (unitNames.size(), std::size (groupNames)) << "unit IDs are distinct";
+    unitNames[Vst::kRootUnitId] = "(root)";
+
+    struct Expected
+    {
+        Vst::ParamID id; // as the build before the groups gave them
+        const char* title;
+        const char* unit;
+    };
+    const Expected expected[] = {
+        { 1974165736u, "Bypass", "(root)" },  { 538763865u, "In Gain", "Gain" },
+        { 866227696u, "Out Gain", "Gain" },   { 1786308176u, "Input Source", "Source and Filters" },
+        { 1197908272u, "HPF", "Source and Filters" },   { 410541364u, "LPF", "Source and Filters" },
+        { 1998789342u, "Cuerpo", "Tone" },    { 119084548u, "Madera", "Tone" },
+        { 2163445u, "Foco", "Tone" },         { 1967502902u, "Brillo", "Tone" },
+        { 1389203636u, "Compresor", "Compressor" },     { 1333640054u, "Comp Routing", "Compressor" },
+        { 0x62797073u /* 'byps' */, "Bypass", "(root)" },
+    };
+    ASSERT_EQ (plugin.controller->getParameterCount(), (int32) std::size (expected));
+    for (int32 i = 0; i < plugin.controller->getParameterCount(); ++i)
+    {
+        SCOPED_TRACE (expected[i].title);
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (plugin.controller->getParameterInfo (i, info), kResultOk);
+        EXPECT_EQ (info.id, expected[i].id);
+        EXPECT_EQ (fromString128 (info.title), expected[i].title);
+        EXPECT_EQ (unitNames[info.unitId], expected[i].unit);
+    }
+    Vst::ParameterInfo last {};
+    ASSERT_EQ (plugin.controller->getParameterInfo (12, last), kResultOk);
+    EXPECT_NE (last.flags & Vst::ParameterInfo::kIsBypass, 0) << "the host bypass stays the VST3 bypass";
 }

@@ -162,6 +162,50 @@ TEST (Host, StateRoundTripIncludingHostBypass)
     EXPECT_EQ (again, state);
 }
 
+// A project saved by the build before the parameters were put in groups (tests/host/data, the
+// framework host's state: the plug-in's component state with the host bypass, and the
+// controller's), made with the settings below. It loads the same, and today's build saves those
+// settings as the very same bytes.
+TEST (Host, ProjectSavedBeforeTheGroupsLoadsAndSavesTheSame)
+{
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (juce::File (VERANTO_HOST_TEST_DATA).getChildFile ("project-state-before-groups.bin").loadFileAsData (saved));
+
+    struct Setting
+    {
+        float normalised;
+        const char* text;
+    };
+    // In host order; the host bypass last.
+    const Setting settings[] = {
+        { 1.0f, "On" },   { 0.375f, "-6.0" }, { 0.625f, "6.0" },  { 0.5f, "LINE 1" }, { 0.0f, "125 Hz (6 dB/oct)" },
+        { 0.5f, "12 kHz (18 dB/oct)" },       { 0.75f, "6.0" },   { 0.25f, "-6.0" },  { 0.625f, "3.0" },
+        { 0.8f, "9.0" },  { 0.42f, "0.420" }, { 0.0f, "Pre" },    { 1.0f, "On" },
+    };
+
+    auto loaded = loadPlugin();
+    ASSERT_NE (loaded, nullptr);
+    loaded->setStateInformation (saved.getData(), (int) saved.getSize());
+    PluginHost::pumpMessages (100);
+    const auto& params = loaded->getParameters();
+    ASSERT_EQ (params.size(), (int) std::size (settings));
+    for (int i = 0; i < params.size(); ++i)
+        EXPECT_EQ (params[i]->getCurrentValueAsText(), settings[i].text) << params[i]->getName (100);
+
+    juce::MemoryBlock again;
+    loaded->getStateInformation (again);
+    EXPECT_EQ (again, saved) << "saved again after loading";
+
+    auto fresh = loadPlugin();
+    ASSERT_NE (fresh, nullptr);
+    for (int i = 0; i < fresh->getParameters().size(); ++i)
+        fresh->getParameters()[i]->setValueNotifyingHost (settings[i].normalised);
+    PluginHost::pumpMessages (100);
+    juce::MemoryBlock written;
+    fresh->getStateInformation (written);
+    EXPECT_EQ (written, saved) << "the same settings saved by this build";
+}
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;

@@ -11,13 +11,27 @@ bool movePointerTo (int x, int y);
 /** Presses or releases the left button where the pointer is. */
 bool setLeftButton (bool down);
 
+/** Presses or releases the right button where the pointer is. */
+bool setRightButton (bool down);
+
 /** Keys as typed on a keyboard, to the window with the input focus. */
 enum class Key
 {
     tab,
     shiftTab,
     up,
-    space
+    down,
+    space,
+    returnKey,
+    escape,
+    shiftF10,
+    menu // the menu key (the application key)
 };
 bool typeKey (Key key);
+
+/** Types text of characters that need no Shift (digits, lower-case letters, '.', '-', ' '). */
+bool typeText (const char* text);
+
+/** Whether a window of the screen's top level with this title is mapped: a popup menu, say. */
+bool isWindowShowing (const char* title);
 } // namespace screen

@@ -31,6 +31,17 @@ CHOICES = {
     "COMP_ROUTING": ["Pre", "Post"],
 }
 
+PG = "http://lv2plug.in/ns/ext/port-groups#"
+RDF_TYPE = "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>"
+
+# The port groups hosts show the parameters in (the group's name, its parameters); BYPASS is in none.
+GROUPS = [
+    ("Gain", ["IN_GAIN", "OUT_GAIN"]),
+    ("Source and Filters", ["INPUT_SOURCE", "HPF_STATE", "LPF_STATE"]),
+    ("Tone", ["CUERPO", "MADERA", "FOCO", "BRILLO"]),
+    ("Compressor", ["COMPRESOR", "COMP_ROUTING"]),
+]
+
 TRIPLE = re.compile(r'^(\S+) (\S+) (.+) \.$')
 
 
@@ -71,6 +82,18 @@ class Lv2Bundle(unittest.TestCase):
         for pid in ("IN_GAIN", "OUT_GAIN", "CUERPO", "MADERA", "FOCO", "BRILLO", "COMPRESOR"):
             with self.subTest(pid):
                 self.assertEqual(self.objects(f"<{URI}:{pid}>", f"<{LV2}scalePoint>"), [])
+
+    def test_parameters_in_their_port_groups(self):
+        groups = [s for s, p, o in self.dsp if p == RDF_TYPE and o == f"<{PG}Group>"]
+        names = {literal(self.objects(g, f"<{LV2}name>")[0]): g for g in groups}
+        self.assertEqual(sorted(names), sorted(name for name, _ in GROUPS))
+        for name, members in GROUPS:
+            with self.subTest(name):
+                self.assertEqual(len(self.objects(names[name], f"<{LV2}symbol>")), 1)
+                self.assertEqual(self.objects(names[name], f"<{PG}subGroupOf>"), [], "groups sit at the top")
+                for pid in members:
+                    self.assertEqual(self.objects(f"<{URI}:{pid}>", f"<{PG}group>"), [names[name]], pid)
+        self.assertEqual(self.objects(f"<{URI}:BYPASS>", f"<{PG}group>"), [])
 
     def test_maintainer_has_the_makers_homepage_and_no_empty_mailbox(self):
         maintainers = self.objects(f"<{URI}>", DOAP_MAINTAINER)

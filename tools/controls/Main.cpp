@@ -16,7 +16,7 @@ namespace
 {
 constexpr const char* usage =
     "usage: veranto-controls --json\n"
-    "  Writes every control of the plug-in (host order: ID, name, kind, range, choices, what the panel\n"
+    "  Writes every control of the plug-in (host order: ID, name, kind, group, range, choices, what the panel\n"
     "  prints, its place, tab order, description) and the panel's lamps, meters and printed areas as\n"
     "  one JSON object to stdout.\n";
 
@@ -81,6 +81,8 @@ std::string describe (const Control& c)
 
     std::string json = "    {\"id\": " + quoted (c.id) + ", \"name\": " + quoted (c.name);
     json += ", \"kind\": " + quoted (kindNames[(size_t) c.kind]) + ", \"stage\": " + quoted (stageNames[(size_t) c.stage]);
+    json += ", \"group\": "
+          + (c.group != nullptr ? "{\"id\": " + quoted (c.group->id) + ", \"name\": " + quoted (c.group->name) + "}" : "null");
     json += ",\n     \"minimum\": " + number (c.minimum) + ", \"maximum\": " + number (c.maximum) + ", \"step\": "
           + number (c.step) + ", \"default\": " + number (c.defaultValue) + ", \"unit\": " + quoted (c.unit);
     json += ",\n     \"choices\": [" + choices + "]";
