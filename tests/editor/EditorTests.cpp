@@ -1,3 +1,4 @@
+#include "common/PrivateTempFolder.h"
 #include "common/ParameterIds.h"
 #include "editor/CanvasTestSupport.h"
 #include "editor/EditorTestSupport.h"
@@ -51,8 +52,7 @@ struct TempFolder
             .replaceWithText (juce::JSON::toString (juce::var (object)));
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("veranto-editor-test", {}, false);
+    juce::File folder = veranto::test::privateTempFolder ("veranto-editor-test");
 };
 
 Editor::CheckerFactory noChecker()

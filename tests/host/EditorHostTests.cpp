@@ -2,6 +2,7 @@
 // with the window-manager atoms in place: run under tools/xvfb-run-with-wm.sh. Without a
 // display these tests are skipped. Linux only: elsewhere the application-data folder is not
 // found through the home folder, and there is no X display.
+#include "common/PrivateTempFolder.h"
 #include "PluginHost.h"
 #include "ScreenClick.h"
 
@@ -49,8 +50,7 @@ public:
 
 private:
     juce::String oldHome;
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("veranto-host-home", {}, false);
+    juce::File folder = veranto::test::privateTempFolder ("veranto-host-home");
 };
 
 // The host's editor window for a plug-in instance, on the desktop while it exists. It is deleted

@@ -5,6 +5,7 @@
 // exact argument vector it received, with the descriptors and signal masks it started with.
 // Linux and BSD (the openers are started from PATH there).
 
+#include "common/PrivateTempFolder.h"
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -142,8 +143,7 @@ private:
     }
 
     juce::String oldPath;
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("veranto-openers", {}, false);
+    juce::File root = veranto::test::privateTempFolder ("veranto-openers");
     juce::File bin = root.getChildFile ("bin");
     juce::File calls = root.getChildFile ("calls");
 };

@@ -2,6 +2,7 @@
 // the test's own server as endpoint and a temporary folder for its cache file: nothing touches
 // the user's application-data folder or another machine.
 
+#include "common/PrivateTempFolder.h"
 #include "update/DownloadAddress.h"
 #include "update/VelmorandVersionChecker.h"
 
@@ -177,8 +178,7 @@ class VersionChecker : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("veranto-update-tests", "", false);
+        root = veranto::test::privateTempFolder ("veranto-update-tests");
         ASSERT_TRUE (root.createDirectory().wasOk());
         cacheFolder = root.getChildFile ("Velmorand");
     }
