@@ -211,7 +211,9 @@ TEST_F (HostEditor, OpensResizesAndReopensAtTheRememberedSize)
     {
         OpenEditor window (*plugin);
         ASSERT_NE (window.editor, nullptr);
-        EXPECT_EQ (window.size(), juce::Rectangle<int> (650, 487)) << "the default width";
+        // 650 x 487 is not exactly 4:3: JUCE 8's wrapper derives the width from the height (649).
+        EXPECT_NEAR (window.size().getWidth(), 650, 1) << "the default width";
+        EXPECT_EQ (window.size().getHeight(), 487);
 
         window.resize (800, 600);
         EXPECT_EQ (window.size(), juce::Rectangle<int> (800, 600));
