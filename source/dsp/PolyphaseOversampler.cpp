@@ -1,6 +1,10 @@
 #include "dsp/PolyphaseOversampler.h"
 
+#include "dsp/Float4.h"
+
 #include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -20,48 +24,86 @@ void design (float transitionWidth, float stopbandDb, std::vector<float>& direct
     jassert (direct.size() <= PolyphaseOversampler::maxSections && delayed.size() <= PolyphaseOversampler::maxSections);
 }
 
-// One path's sections for a run of samples: coefficients broadcast, both channels' memories in
-// lanes, all local. Count is the number of sections, fixed at compile time so that the whole
-// cascade stays in registers (0: the path's own count, for designs without a loop of their own).
-template <int Count>
-struct PathRun
+// A direction's two paths for a run of samples, side by side in Float4 lanes (0-1: the direct
+// path's two channels, 2-3: the delayed path's): a section of each runs in one operation. The
+// sections both paths have run together; the longer path's further sections run on its half, the
+// other half idle (coefficient 0, output unused). Coefficients broadcast, memories local.
+// DirectCount and DelayedCount are the paths' section counts, fixed at compile time so that the
+// whole cascade stays in registers (0: the paths' own counts, for designs without a loop of
+// their own).
+template <int DirectCount, int DelayedCount>
+struct PathPairRun
 {
+    static constexpr bool fixed = DirectCount > 0 && DelayedCount > 0;
+    static constexpr size_t capacity = (size_t) (fixed ? std::max (DirectCount, DelayedCount) : PolyphaseOversampler::maxSections);
+
     template <typename PathType>
-    explicit PathRun (const PathType& path) : count (Count > 0 ? Count : (int) path.coefficients.size())
+    PathPairRun (const PathType& directPath, const PathType& delayedPath)
+        : direct (fixed ? DirectCount : (int) directPath.coefficients.size()),
+          delayed (fixed ? DelayedCount : (int) delayedPath.coefficients.size())
     {
-        for (int n = 0; n < count; ++n)
+        for (int n = 0; n < longest(); ++n)
         {
-            a[(size_t) n] = Float2::broadcast (path.coefficients[(size_t) n]);
-            s[(size_t) n] = Float2::of (path.memories[0][(size_t) n], path.memories[1][(size_t) n]);
+            const auto i = (size_t) n;
+            const bool inDirect = n < direct, inDelayed = n < delayed;
+            const float directA = inDirect ? directPath.coefficients[i] : 0.0f;
+            const float delayedA = inDelayed ? delayedPath.coefficients[i] : 0.0f;
+            a[i] = Float4::of (directA, directA, delayedA, delayedA);
+            s[i] = Float4::of (inDirect ? directPath.memories[0][i] : 0.0f, inDirect ? directPath.memories[1][i] : 0.0f,
+                               inDelayed ? delayedPath.memories[0][i] : 0.0f,
+                               inDelayed ? delayedPath.memories[1][i] : 0.0f);
         }
     }
 
-    // The framework's cascade: output = alpha input + memory; memory = input - alpha output.
-    Float2 tick (Float2 x) noexcept
+    // The counts, as compile-time constants where they are fixed.
+    int directCount() const noexcept { return fixed ? DirectCount : direct; }
+    int delayedCount() const noexcept { return fixed ? DelayedCount : delayed; }
+    int common() const noexcept { return std::min (directCount(), delayedCount()); }
+    int longest() const noexcept { return std::max (directCount(), delayedCount()); }
+
+    // The framework's cascade on both paths: output = alpha input + memory; memory = input -
+    // alpha output. The direct path's input and output in the low half, the delayed path's in
+    // the high half.
+    Float4 tick (Float4 x) noexcept
     {
-        for (int n = 0; n < (Count > 0 ? Count : count); ++n)
+        const auto section = [this] (int n, Float4 in)
         {
-            const Float2 y = a[(size_t) n] * x + s[(size_t) n];
-            s[(size_t) n] = x - a[(size_t) n] * y;
-            x = y;
-        }
-        return x;
+            const Float4 y = a[(size_t) n] * in + s[(size_t) n];
+            s[(size_t) n] = in - a[(size_t) n] * y;
+            return y;
+        };
+        for (int n = 0; n < common(); ++n)
+            x = section (n, x);
+        if (directCount() == delayedCount())
+            return x;
+
+        Float4 rest = x;
+        for (int n = common(); n < longest(); ++n)
+            rest = section (n, rest);
+        return directCount() > delayedCount() ? Float4::lowAndHigh (rest, x) : Float4::lowAndHigh (x, rest);
     }
 
     // Channel 1's memories are left alone after a mono run.
     template <typename PathType>
-    void storeTo (PathType& path, int channels) const noexcept
+    void storeTo (PathType& directPath, PathType& delayedPath, int channels) const noexcept
     {
-        for (int n = 0; n < count; ++n)
+        for (int n = 0; n < longest(); ++n)
         {
-            path.memories[0][(size_t) n] = s[(size_t) n].first();
-            if (channels > 1)
-                path.memories[1][(size_t) n] = s[(size_t) n].second();
+            const auto i = (size_t) n;
+            float lanes[4];
+            s[i].store (lanes);
+            for (size_t c = 0; c < (size_t) channels; ++c)
+            {
+                if (n < directCount())
+                    directPath.memories[c][i] = lanes[c];
+                if (n < delayedCount())
+                    delayedPath.memories[c][i] = lanes[2 + c];
+            }
         }
     }
 
-    int count;
-    std::array<Float2, (size_t) (Count > 0 ? Count : PolyphaseOversampler::maxSections)> a {}, s {};
+    int direct, delayed;
+    std::array<Float4, capacity> a {}, s {};
 };
 
 // Calls body with the two paths' section counts as compile-time constants for the designs the
@@ -90,17 +132,15 @@ void snapToZero (PathType& path, int channels) noexcept
             juce::dsp::util::snapToZero (m);
 }
 
-// Runs body (direct, delayed) with the two paths of one direction loaded as PathRuns, then
-// writes back and snaps the memories of the channels that ran.
+// Runs body (paths) with the two paths of one direction loaded as a PathPairRun, then writes
+// back and snaps the memories of the channels that ran.
 template <typename PathType, typename Body>
 void runPaths (PathType& directPath, PathType& delayedPath, int channels, Body&& body)
 {
     withSectionCounts (directPath.coefficients.size(), delayedPath.coefficients.size(), [&] (auto directCount, auto delayedCount) {
-        PathRun<decltype (directCount)::value> direct (directPath);
-        PathRun<decltype (delayedCount)::value> delayed (delayedPath);
-        body (direct, delayed);
-        direct.storeTo (directPath, channels);
-        delayed.storeTo (delayedPath, channels);
+        PathPairRun<decltype (directCount)::value, decltype (delayedCount)::value> paths (directPath, delayedPath);
+        body (paths);
+        paths.storeTo (directPath, delayedPath, channels);
     });
     snapToZero (directPath, channels);
     snapToZero (delayedPath, channels);
@@ -159,36 +199,45 @@ ChannelPair PolyphaseOversampler::bufferOf (Stage& stage, int channels, int samp
     return pair;
 }
 
+// Both paths take the same input; the direct path gives the even output samples, the delayed
+// path the odd ones.
 void PolyphaseOversampler::up (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept
 {
-    runPaths (stage.upDirect, stage.upDelayed, in.channels, [&] (auto& direct, auto& delayed) {
+    // The pointers in locals: the paired stores may alias anything in memory, which would make
+    // the loop reload them after every store.
+    const float* const in0 = in.x0;
+    const float* const in1 = in.x1;
+    float* const out0 = out.x0;
+    float* const out1 = out.x1;
+    const int samples = in.samples;
+    runPaths (stage.upDirect, stage.upDelayed, in.channels, [&] (auto& paths) {
         in.dispatch ([&] (auto stereo) {
             constexpr bool both = decltype (stereo)::value;
-            for (int i = 0; i < in.samples; ++i)
+            auto run = paths; // a copy in registers: nothing a store reaches
+            for (int i = 0; i < samples; ++i)
             {
-                const Float2 x = Float2::loadFrame<both> (in.x0, in.x1, i);
-                const Float2 even = direct.tick (x);
-                const Float2 odd = delayed.tick (x);
-                even.storeFrame<both> (out.x0, out.x1, 2 * i);
-                odd.storeFrame<both> (out.x0, out.x1, 2 * i + 1);
+                const Float2 x = Float2::loadFrame<both> (in0, in1, i);
+                run.tick (Float4::fromHalves (x, x)).template storeFrames<both> (out0, out1, 2 * i);
             }
+            paths = run;
         });
     });
 }
 
+// The direct path takes the even input samples, the delayed path the odd ones; each output
+// sample is the mean of the direct path's output and the delayed path's previous one.
 void PolyphaseOversampler::down (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept
 {
     Float2 delay = Float2::of (stage.downDelay[0], stage.downDelay[1]);
     const Float2 half = Float2::broadcast (0.5f);
-    runPaths (stage.downDirect, stage.downDelayed, out.channels, [&] (auto& direct, auto& delayed) {
+    runPaths (stage.downDirect, stage.downDelayed, out.channels, [&] (auto& paths) {
         out.dispatch ([&] (auto stereo) {
             constexpr bool both = decltype (stereo)::value;
             for (int i = 0; i < out.samples; ++i)
             {
-                const Float2 directOut = direct.tick (Float2::loadFrame<both> (in.x0, in.x1, 2 * i));
-                const Float2 delayedOut = delayed.tick (Float2::loadFrame<both> (in.x0, in.x1, 2 * i + 1));
-                ((delay + directOut) * half).storeFrame<both> (out.x0, out.x1, i);
-                delay = delayedOut;
+                const Float4 y = paths.tick (Float4::loadFrames<both> (in.x0, in.x1, 2 * i));
+                ((delay + y.low()) * half).storeFrame<both> (out.x0, out.x1, i);
+                delay = y.high();
             }
         });
     });

@@ -14,9 +14,10 @@
 
     The filters are designed by the framework at prepare time with the parameters that class
     uses for each 2x stage; the per-sample arithmetic is the framework's, lane by lane. What
-    differs is the running: both channels as one in Float2 lanes, and each path's cascade of
-    allpass sections held in registers for a whole block, where the framework runs one channel
-    at a time with the sections' state in memory.
+    differs is the running: both channels and both paths of a direction (direct and delayed) as
+    one in Float4 lanes, and the paths' cascades of allpass sections held in registers for a
+    whole block, where the framework runs one channel and one path at a time with the sections'
+    state in memory.
 
     Upsampling writes into buffers of its own; the caller processes the oversampled samples in
     place and then downsamples back into its block, exactly as with the framework's class.
