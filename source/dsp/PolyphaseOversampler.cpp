@@ -1,5 +1,6 @@
 #include "dsp/PolyphaseOversampler.h"
 
+#include "dsp/AllpassPathPair.h"
 #include "dsp/Float4.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -24,88 +25,6 @@ void design (float transitionWidth, float stopbandDb, std::vector<float>& direct
     jassert (direct.size() <= PolyphaseOversampler::maxSections && delayed.size() <= PolyphaseOversampler::maxSections);
 }
 
-// A direction's two paths for a run of samples, side by side in Float4 lanes (0-1: the direct
-// path's two channels, 2-3: the delayed path's): a section of each runs in one operation. The
-// sections both paths have run together; the longer path's further sections run on its half, the
-// other half idle (coefficient 0, output unused). Coefficients broadcast, memories local.
-// DirectCount and DelayedCount are the paths' section counts, fixed at compile time so that the
-// whole cascade stays in registers (0: the paths' own counts, for designs without a loop of
-// their own).
-template <int DirectCount, int DelayedCount>
-struct PathPairRun
-{
-    static constexpr bool fixed = DirectCount > 0 && DelayedCount > 0;
-    static constexpr size_t capacity = (size_t) (fixed ? std::max (DirectCount, DelayedCount) : PolyphaseOversampler::maxSections);
-
-    template <typename PathType>
-    PathPairRun (const PathType& directPath, const PathType& delayedPath)
-        : direct (fixed ? DirectCount : (int) directPath.coefficients.size()),
-          delayed (fixed ? DelayedCount : (int) delayedPath.coefficients.size())
-    {
-        for (int n = 0; n < longest(); ++n)
-        {
-            const auto i = (size_t) n;
-            const bool inDirect = n < direct, inDelayed = n < delayed;
-            const float directA = inDirect ? directPath.coefficients[i] : 0.0f;
-            const float delayedA = inDelayed ? delayedPath.coefficients[i] : 0.0f;
-            a[i] = Float4::of (directA, directA, delayedA, delayedA);
-            s[i] = Float4::of (inDirect ? directPath.memories[0][i] : 0.0f, inDirect ? directPath.memories[1][i] : 0.0f,
-                               inDelayed ? delayedPath.memories[0][i] : 0.0f,
-                               inDelayed ? delayedPath.memories[1][i] : 0.0f);
-        }
-    }
-
-    // The counts, as compile-time constants where they are fixed.
-    int directCount() const noexcept { return fixed ? DirectCount : direct; }
-    int delayedCount() const noexcept { return fixed ? DelayedCount : delayed; }
-    int common() const noexcept { return std::min (directCount(), delayedCount()); }
-    int longest() const noexcept { return std::max (directCount(), delayedCount()); }
-
-    // The framework's cascade on both paths: output = alpha input + memory; memory = input -
-    // alpha output. The direct path's input and output in the low half, the delayed path's in
-    // the high half.
-    Float4 tick (Float4 x) noexcept
-    {
-        const auto section = [this] (int n, Float4 in)
-        {
-            const Float4 y = a[(size_t) n] * in + s[(size_t) n];
-            s[(size_t) n] = in - a[(size_t) n] * y;
-            return y;
-        };
-        for (int n = 0; n < common(); ++n)
-            x = section (n, x);
-        if (directCount() == delayedCount())
-            return x;
-
-        Float4 rest = x;
-        for (int n = common(); n < longest(); ++n)
-            rest = section (n, rest);
-        return directCount() > delayedCount() ? Float4::lowAndHigh (rest, x) : Float4::lowAndHigh (x, rest);
-    }
-
-    // Channel 1's memories are left alone after a mono run.
-    template <typename PathType>
-    void storeTo (PathType& directPath, PathType& delayedPath, int channels) const noexcept
-    {
-        for (int n = 0; n < longest(); ++n)
-        {
-            const auto i = (size_t) n;
-            float lanes[4];
-            s[i].store (lanes);
-            for (size_t c = 0; c < (size_t) channels; ++c)
-            {
-                if (n < directCount())
-                    directPath.memories[c][i] = lanes[c];
-                if (n < delayedCount())
-                    delayedPath.memories[c][i] = lanes[2 + c];
-            }
-        }
-    }
-
-    int direct, delayed;
-    std::array<Float4, capacity> a {}, s {};
-};
-
 // Calls body with the two paths' section counts as compile-time constants for the designs the
 // plug-in uses (up to four sections a path), and with 0 (counted at run time) for any other.
 template <typename Body>
@@ -122,6 +41,7 @@ void withSectionCounts (size_t direct, size_t delayed, Body&& body)
         default: return fixed (C {}, C {});
     }
 }
+
 // The framework snaps every channel's memories after each block; the ones not run are already
 // snapped, so only those that ran need it.
 template <typename PathType>
@@ -132,13 +52,13 @@ void snapToZero (PathType& path, int channels) noexcept
             juce::dsp::util::snapToZero (m);
 }
 
-// Runs body (paths) with the two paths of one direction loaded as a PathPairRun, then writes
+// Runs body (paths) with the two paths of one direction loaded as an AllpassPathPair, then writes
 // back and snaps the memories of the channels that ran.
 template <typename PathType, typename Body>
 void runPaths (PathType& directPath, PathType& delayedPath, int channels, Body&& body)
 {
     withSectionCounts (directPath.coefficients.size(), delayedPath.coefficients.size(), [&] (auto directCount, auto delayedCount) {
-        PathPairRun<decltype (directCount)::value, decltype (delayedCount)::value> paths (directPath, delayedPath);
+        AllpassPathPair<decltype (directCount)::value, decltype (delayedCount)::value> paths (directPath, delayedPath);
         body (paths);
         paths.storeTo (directPath, delayedPath, channels);
     });
@@ -171,6 +91,13 @@ void PolyphaseOversampler::prepare (int numChannels, int numStages, int maxBlock
         samples *= 2;
         stage.buffer.setSize (preparedChannels, samples);
     }
+
+    const auto counts = [] (const Path& direct, const Path& delayed, const int (&expected)[2])
+    { return direct.coefficients.size() == (size_t) expected[0] && delayed.coefficients.size() == (size_t) expected[1]; };
+    onePass = stages.size() == 2 && counts (stages[0].upDirect, stages[0].upDelayed, firstUp)
+              && counts (stages[0].downDirect, stages[0].downDelayed, firstDown)
+              && counts (stages[1].upDirect, stages[1].upDelayed, secondUp)
+              && counts (stages[1].downDirect, stages[1].downDelayed, secondDown);
 
     // The latency, from the framework's own phase analysis of the same filters.
     latency = Oversampling ((size_t) preparedChannels, stages.size(), Oversampling::filterHalfBandPolyphaseIIR, true, false)
@@ -246,12 +173,106 @@ void PolyphaseOversampler::down (Stage& stage, const ChannelPair& in, const Chan
         stage.downDelay[1] = delay.second();
 }
 
+// Stores a pair of paths back after a run, with the framework's end-of-block snap to zero.
+template <typename Paths, typename PathType>
+void storeBack (const Paths& paths, PathType& direct, PathType& delayed, int channels) noexcept
+{
+    paths.storeTo (direct, delayed, channels);
+    snapToZero (direct, channels);
+    snapToZero (delayed, channels);
+}
+
+// Both stages in one pass: each block frame through the first stage, each of its two outputs
+// through the second; the same sections on the same samples in the same order as stage by stage.
+template <bool stereo>
+void PolyphaseOversampler::upFourTimes (const ChannelPair& in) noexcept
+{
+    auto& first = stages[0];
+    auto& second = stages[1];
+    AllpassPathPair<firstUp[0], firstUp[1]> firstPaths (first.upDirect, first.upDelayed);
+    AllpassPathPair<secondUp[0], secondUp[1]> secondPaths (second.upDirect, second.upDelayed);
+    // In locals: the paired stores may alias anything in memory.
+    const float* const in0 = in.x0;
+    const float* const in1 = in.x1;
+    float* const out0 = second.buffer.getWritePointer (0);
+    float* const out1 = stereo ? second.buffer.getWritePointer (1) : nullptr;
+    const int samples = in.samples;
+
+    for (int i = 0; i < samples; ++i)
+    {
+        const Float2 x = Float2::loadFrame<stereo> (in0, in1, i);
+        const Float4 twice = firstPaths.tick (Float4::fromHalves (x, x));
+        const Float2 even = twice.low(), odd = twice.high();
+        secondPaths.tick (Float4::fromHalves (even, even)).template storeFrames<stereo> (out0, out1, 4 * i);
+        secondPaths.tick (Float4::fromHalves (odd, odd)).template storeFrames<stereo> (out0, out1, 4 * i + 2);
+    }
+
+    storeBack (firstPaths, first.upDirect, first.upDelayed, in.channels);
+    storeBack (secondPaths, second.upDirect, second.upDelayed, in.channels);
+}
+
+template <bool stereo>
+void PolyphaseOversampler::downFourTimes (const ChannelPair& out) noexcept
+{
+    auto& first = stages[0];
+    auto& second = stages[1];
+    AllpassPathPair<secondDown[0], secondDown[1]> secondPaths (second.downDirect, second.downDelayed);
+    AllpassPathPair<firstDown[0], firstDown[1]> firstPaths (first.downDirect, first.downDelayed);
+    Float2 secondDelay = Float2::of (second.downDelay[0], second.downDelay[1]);
+    Float2 firstDelay = Float2::of (first.downDelay[0], first.downDelay[1]);
+    const Float2 half = Float2::broadcast (0.5f);
+    const float* const in0 = second.buffer.getReadPointer (0);
+    const float* const in1 = stereo ? second.buffer.getReadPointer (1) : nullptr;
+    // The second stage's output, left in the first stage's buffer as stage by stage (a later mono
+    // block through a stereo oversampler runs channel 1 of the second stage on it).
+    float* const between0 = first.buffer.getWritePointer (0);
+    float* const between1 = stereo ? first.buffer.getWritePointer (1) : nullptr;
+    float* const out0 = out.x0;
+    float* const out1 = out.x1;
+    const int samples = out.samples;
+
+    const auto secondStage = [&] (int frame)
+    {
+        const Float4 y = secondPaths.tick (Float4::loadFrames<stereo> (in0, in1, frame));
+        const Float2 result = (secondDelay + y.low()) * half;
+        secondDelay = y.high();
+        return result;
+    };
+
+    for (int i = 0; i < samples; ++i)
+    {
+        const Float2 even = secondStage (4 * i);
+        const Float2 odd = secondStage (4 * i + 2);
+        const Float4 twice = Float4::fromHalves (even, odd);
+        twice.template storeFrames<stereo> (between0, between1, 2 * i);
+        const Float4 y = firstPaths.tick (twice);
+        ((firstDelay + y.low()) * half).template storeFrame<stereo> (out0, out1, i);
+        firstDelay = y.high();
+    }
+
+    storeBack (secondPaths, second.downDirect, second.downDelayed, out.channels);
+    storeBack (firstPaths, first.downDirect, first.downDelayed, out.channels);
+    second.downDelay[0] = secondDelay.first();
+    first.downDelay[0] = firstDelay.first();
+    if constexpr (stereo)
+    {
+        second.downDelay[1] = secondDelay.second();
+        first.downDelay[1] = firstDelay.second();
+    }
+}
+
 // The framework hands each later stage the whole buffer of the stage before, all its channels:
 // a mono block through a stereo oversampler also runs channel 1 of the later stages, on what
 // that buffer last held. The result is kept the same, so later stages run every channel here too.
 ChannelPair PolyphaseOversampler::processUp (const ChannelPair& block) noexcept
 {
     ChannelPair in = block.firstChannels (preparedChannels);
+
+    if (onePass && in.channels == preparedChannels && ! in.isEmpty())
+    {
+        in.dispatch ([&] (auto stereo) { upFourTimes<decltype (stereo)::value> (in); });
+        return bufferOf (stages[1], preparedChannels, in.samples * 4);
+    }
 
     for (size_t n = 0; n < stages.size(); ++n)
     {
@@ -265,6 +286,12 @@ ChannelPair PolyphaseOversampler::processUp (const ChannelPair& block) noexcept
 void PolyphaseOversampler::processDown (const ChannelPair& block) noexcept
 {
     const ChannelPair out = block.firstChannels (preparedChannels);
+
+    if (onePass && out.channels == preparedChannels && ! out.isEmpty())
+    {
+        out.dispatch ([&] (auto stereo) { downFourTimes<decltype (stereo)::value> (out); });
+        return;
+    }
 
     // From the last stage back: each reads its own buffer and writes the one before, the first
     // writes the block.
