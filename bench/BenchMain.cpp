@@ -60,14 +60,15 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
     auto& t = reporter.cpuSecondsPerSample;
+    const auto has = [&t] (const std::string& key) { return t.count (key) > 0; };
     constexpr double sampleRate = 48000.0;
     std::printf ("\n%-16s %6s %18s %14s\n", "case", "block", "audio s / CPU s", "x floor");
-    for (const char* name : { "Floor", "ChainDefaults", "ChainEngaged", "ChainAutomated" })
+    for (const char* name : { "Floor", "ChainDefaults", "ChainEngaged", "ChainAutomated", "Vst3Engaged" })
         for (const char* block : { "64", "512" })
         {
             const auto key = std::string (name) + "/" + block;
             const auto floorKey = std::string ("Floor/") + block;
-            if (t.count (key) == 0 || t.count (floorKey) == 0)
+            if (! has (key) || ! has (floorKey))
                 continue;
             std::printf ("%-16s %6s %18.1f %14.2f\n", name, block, 1.0 / (t[key] * sampleRate), t[key] / t[floorKey]);
         }
@@ -77,17 +78,34 @@ int main (int argc, char** argv)
         {
             const auto key = std::string (name) + "/512/" + factor;
             const auto frameworkKey = std::string ("FrameworkOversampling/512/") + factor;
-            if (t.count (key) == 0 || t.count (frameworkKey) == 0)
+            if (! has (key) || ! has (frameworkKey))
                 continue;
             std::printf ("%-22s %6s %18.1f %14.2f\n", name, factor, 1.0 / (t[key] * sampleRate), t[key] / t[frameworkKey]);
         }
 
-    std::printf ("\n");
+    // Everything engaged, in the benchmark and through the VST3: against the floor at block 512,
+    // and the cost per sample of other blocks against block 512.
+    std::printf ("\n%-34s %12s %12s\n", "everything engaged", "in the bench", "via VST3");
+    const auto ratio = [&] (const std::string& top, const std::string& bottom)
+    {
+        if (has (top) && has (bottom))
+            std::printf (" %12.2f", t[top] / t[bottom]);
+        else
+            std::printf (" %12s", "-");
+    };
+    for (const char* block : { "512", "64" })
+    {
+        std::printf ("%-34s", (std::string ("x floor, block ") + block).c_str());
+        for (const char* name : { "ChainEngaged/", "Vst3Engaged/" })
+            ratio (name + std::string (block), std::string ("Floor/") + block);
+        std::printf ("\n");
+    }
     for (const char* block : { "64", "4096" })
     {
-        const auto key = std::string ("ChainEngaged/") + block;
-        if (t.count (key) && t.count ("ChainEngaged/512"))
-            std::printf ("engaged, cost per sample at block %s / block 512: %.2f\n", block, t[key] / t["ChainEngaged/512"]);
+        std::printf ("%-34s", (std::string ("per sample, block ") + block + " / block 512").c_str());
+        for (const char* name : { "ChainEngaged/", "Vst3Engaged/" })
+            ratio (name + std::string (block), name + std::string ("512"));
+        std::printf ("\n");
     }
 
     benchmark::Shutdown();

@@ -1,38 +1,19 @@
 // processBlock of the whole plug-in at 48 kHz stereo, as a host calls it.
+#include "ChainCases.h"
 #include "processor/VerantoAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
-
-#include <random>
 
 using namespace veranto;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+using ChainCases::sampleRate;
 
 void setParam (VerantoAudioProcessor& p, const char* id, float value)
 {
     auto* param = p.apvts.getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
-// Guitar-like programme material at about -12 dBFS: a few partials and some noise.
-juce::AudioBuffer<float> makeProgramme (int length)
-{
-    juce::AudioBuffer<float> b (2, length);
-    std::mt19937 rng (5);
-    std::uniform_real_distribution<float> noise (-0.02f, 0.02f);
-    for (int i = 0; i < length; ++i)
-    {
-        const double t = i / sampleRate;
-        const float v = 0.1f * (float) std::sin (2 * juce::MathConstants<double>::pi * 196.0 * t)
-                        + 0.06f * (float) std::sin (2 * juce::MathConstants<double>::pi * 392.0 * t)
-                        + 0.04f * (float) std::sin (2 * juce::MathConstants<double>::pi * 2940.0 * t) + noise (rng);
-        b.setSample (0, i, v);
-        b.setSample (1, i, 0.9f * v);
-    }
-    return b;
 }
 
 enum class Settings
@@ -50,12 +31,8 @@ void runChain (benchmark::State& state, Settings settings)
 
     if (settings == Settings::engaged)
     {
-        setParam (p, "INPUT_SOURCE", 2.0f); // "LINE 2"
-        setParam (p, "CUERPO", 6.0f);
-        setParam (p, "MADERA", 12.0f);
-        setParam (p, "FOCO", 6.0f);
-        setParam (p, "BRILLO", 8.0f);
-        setParam (p, "COMPRESOR", 1.0f);
+        for (const auto& setting : ChainCases::engaged)
+            setParam (p, setting.id, setting.value);
         p.reset();
     }
 
@@ -65,7 +42,7 @@ void runChain (benchmark::State& state, Settings settings)
     for (auto* id : automatedIds)
         automated.push_back (p.apvts.getRawParameterValue (id));
 
-    const auto source = makeProgramme (blockSize * 128);
+    const auto source = ChainCases::makeProgramme (blockSize * 128);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     int offset = 0;

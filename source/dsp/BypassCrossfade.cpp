@@ -1,5 +1,6 @@
 #include "dsp/BypassCrossfade.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -41,25 +42,38 @@ void BypassCrossfade::reset() noexcept
 
 void BypassCrossfade::pushDry (ChannelPair input) noexcept
 {
+    // The line holds the last latency + 1 input samples, sample i at (i mod its length). Output
+    // sample j is input sample j - latency: from the line while that came with an earlier
+    // chunk, straight from the input after that; then the line takes this chunk's last samples.
     const int lineLength = delayLine.getNumSamples();
     const int start = writePosition;
     const int numSamples = input.samples;
+    const int fromLine = std::min (latency, numSamples);
+    const int kept = std::min (lineLength, numSamples);
 
     for (int c = 0; c < input.channels; ++c)
     {
         const float* in = input.channel (c);
         float* line = delayLine.getWritePointer (c);
         float* dry = delayedInput.getWritePointer (c);
-        int w = start;
 
-        for (int j = 0; j < numSamples; ++j)
+        int r = start - latency;
+        if (r < 0)
+            r += lineLength;
+        for (int j = 0; j < fromLine; ++j)
+        {
+            dry[j] = line[r];
+            if (++r == lineLength)
+                r = 0;
+        }
+        if (numSamples > fromLine)
+            juce::FloatVectorOperations::copy (dry + fromLine, in, numSamples - fromLine);
+
+        int w = (start + numSamples - kept) % lineLength;
+        for (int j = numSamples - kept; j < numSamples; ++j)
         {
             line[w] = in[j];
-            int r = w - latency;
-            if (r < 0)
-                r += lineLength;
-            dry[j] = line[r];
-            if (++w == lineLength) // cheaper than a modulo per sample
+            if (++w == lineLength)
                 w = 0;
         }
     }

@@ -103,14 +103,19 @@ void FilterSection::process (ChannelPair audio) noexcept
     }
 }
 
+void FilterSection::snapMemories (int channels) noexcept
+{
+    for (auto* slot : { &slotA, &slotB, &slotC })
+        for (size_t ch = 0; ch < static_cast<size_t> (channels); ++ch)
+            for (auto& m : slot->s[ch])
+                juce::dsp::util::snapToZero (m);
+}
+
 void FilterSection::Run::finish (FilterSection& section, int channels) const noexcept
 {
     a.storeTo (section.slotA, channels);
     b.storeTo (section.slotB, channels);
     c.storeTo (section.slotC, channels);
-    for (auto* slot : { &section.slotA, &section.slotB, &section.slotC })
-        for (size_t ch = 0; ch < static_cast<size_t> (channels); ++ch)
-            for (auto& m : slot->s[ch])
-                juce::dsp::util::snapToZero (m);
+    section.snapMemories (channels);
 }
 } // namespace veranto

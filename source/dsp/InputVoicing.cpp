@@ -1,6 +1,10 @@
 #include "dsp/InputVoicing.h"
 
+#include "dsp/BiquadSectionPair.h"
 #include "dsp/DspMath.h"
+#include "dsp/SectionFactors.h"
+#include "dsp/SkewedCascade.h"
+#include "dsp/SvfSectionPair.h"
 #include "dsp/SvfEqBandPair.h"
 #include "dsp/TptBandPassPair.h"
 
@@ -92,95 +96,144 @@ void InputVoicing::process (ChannelPair audio) noexcept
 }
 
 template <InputVoicing::Layout layout, bool stereo>
+void InputVoicing::shape (ChannelPair audio) noexcept
+{
+    using Shape = SvfEqBand::Shape;
+    float* const x0 = audio.x0;
+    float* const x1 = audio.x1;
+    const int channels = stereo ? 2 : 1;
+    const auto load = [x0, x1] (int j) { return Float2::loadFrame<stereo> (x0, x1, j); };
+    const auto store = [x0, x1] (Float2 x, int j) { x.storeFrame<stereo> (x0, x1, j); };
+
+    // What each static band adds at its gain: the gains are fixed, so are the factors.
+    const auto factor = [] (BandPair& bands, const Band& band) { return bands[0].factorFor (bands[0].gainFor (band.gainDb)); };
+
+    // Local state, loaded once per chunk: it cannot alias the audio, so it stays in registers.
+    // Two sections of a kind run side by side where the cascade has them in a row (see
+    // SkewedCascade); the others one sample at a time.
+    if constexpr (layout == Layout::line1)
+    {
+        // High-pass: a first-order section, then its biquad, with the low-pass biquad beside it;
+        // the low shelf beside the box bell; the honk bell.
+        FilterSection::SlotRun highPassFirst (highPass.slotA);
+        BiquadSectionPair<> biquads (highPass.slotB, lowPass.slotB);
+        SvfSectionPair<Shape::lowShelf, Shape::bell, SectionFactors::Constant> shelfAndBox (
+            lowShelfBands, boxBands, SectionFactors::Constant::of (factor (lowShelfBands, settings.lowShelf), factor (boxBands, settings.box)));
+        SvfEqBandPair honk (honkBands);
+        const float honkGain = honk.gainFor (settings.honk.gainDb);
+
+        auto first = SkewedCascade::sameSample ([&highPassFirst] (Float2 x, int) { return highPassFirst.firstOrder (x); });
+        auto last = SkewedCascade::sameSample ([&honk, honkGain] (Float2 x, int) { return honk.tickBell (x, honkGain); });
+        SkewedCascade::run (audio.samples, load, store, first, biquads, shelfAndBox, last);
+
+        highPassFirst.storeTo (highPass.slotA, channels);
+        biquads.storeTo (highPass.slotB, lowPass.slotB, channels);
+        shelfAndBox.storeTo (lowShelfBands, boxBands, channels);
+        honk.storeTo (honkBands, channels);
+    }
+    else if constexpr (layout == Layout::line2)
+    {
+        // High-pass: its two biquads side by side; the low-pass biquad; the body bell beside the
+        // box bell; the honk bell.
+        BiquadSectionPair<> highPassBiquads (highPass.slotB, highPass.slotC);
+        FilterSection::SlotRun lowPassBiquad (lowPass.slotB);
+        SvfSectionPair<Shape::bell, Shape::bell, SectionFactors::Constant> bodyAndBox (
+            bodyBands, boxBands, SectionFactors::Constant::of (factor (bodyBands, settings.body), factor (boxBands, settings.box)));
+        SvfEqBandPair honk (honkBands);
+        const float honkGain = honk.gainFor (settings.honk.gainDb);
+
+        auto lowPassStage = SkewedCascade::sameSample ([&lowPassBiquad] (Float2 x, int) { return lowPassBiquad.biquad (x); });
+        auto last = SkewedCascade::sameSample ([&honk, honkGain] (Float2 x, int) { return honk.tickBell (x, honkGain); });
+        SkewedCascade::run (audio.samples, load, store, highPassBiquads, lowPassStage, bodyAndBox, last);
+
+        highPassBiquads.storeTo (highPass.slotB, highPass.slotC, channels);
+        lowPassBiquad.storeTo (lowPass.slotB, channels);
+        bodyAndBox.storeTo (bodyBands, boxBands, channels);
+        honk.storeTo (honkBands, channels);
+    }
+    else
+    {
+        // Any other voicing: the filters in use chosen at run time, one sample at a time.
+        FilterSection::Run hp (highPass), lp (lowPass);
+        SvfEqBandPair shelf (lowShelfBands), body (bodyBands), box (boxBands), honk (honkBands);
+        const float shelfGain = shelf.gainFor (settings.lowShelf.gainDb), bodyGain = body.gainFor (settings.body.gainDb),
+                    boxGain = box.gainFor (settings.box.gainDb), honkGain = honk.gainFor (settings.honk.gainDb);
+        for (int j = 0; j < audio.samples; ++j)
+        {
+            Float2 x = lp.tick (hp.tick (load (j)));
+            if (settings.lowShelf.on)
+                x = shelf.tickShelf (x, shelfGain);
+            if (settings.body.on)
+                x = body.tickBell (x, bodyGain);
+            if (settings.box.on)
+                x = box.tickBell (x, boxGain);
+            if (settings.honk.on)
+                x = honk.tickBell (x, honkGain);
+            store (x, j);
+        }
+        hp.finish (highPass, channels);
+        lp.finish (lowPass, channels);
+        if (settings.lowShelf.on)
+            shelf.storeTo (lowShelfBands, channels);
+        if (settings.body.on)
+            body.storeTo (bodyBands, channels);
+        if (settings.box.on)
+            box.storeTo (boxBands, channels);
+        if (settings.honk.on)
+            honk.storeTo (honkBands, channels);
+        return;
+    }
+
+    // The framework's filters snap their memories to zero at the end of every block.
+    highPass.snapMemories (channels);
+    lowPass.snapMemories (channels);
+}
+
+template <InputVoicing::Layout layout, bool stereo>
 void InputVoicing::run (ChannelPair audio) noexcept
 {
-    // The filters in use: the shape's, known at compile time, or this voicing's own.
-    constexpr bool fixedShape = layout != Layout::general;
-    constexpr const Settings& shape = layout == Layout::line2 ? line2 : line1;
-    const bool lowShelfOn = fixedShape ? shape.lowShelf.on : settings.lowShelf.on;
-    const bool bodyOn = fixedShape ? shape.body.on : settings.body.on;
-    const bool boxOn = fixedShape ? shape.box.on : settings.box.on;
-    const bool honkOn = fixedShape ? shape.honk.on : settings.honk.on;
-
     const int channels = stereo ? 2 : 1;
     float* const x0 = audio.x0;
     float* const x1 = audio.x1;
     const int samples = audio.samples;
 
-    // Both channels at once through band pairs; a mono run carries silence in channel 1's lane
-    // and stores only channel 0's state back. All of it local: it cannot alias the audio.
-    FilterSection::Run hp (highPass), lp (lowPass);
-    SvfEqBandPair shelf (lowShelfBands), body (bodyBands), box (boxBands), honk (honkBands), dynamic (dynamicBands);
+    shape<layout, stereo> (audio);
+
+    // Then in pieces of the scratch buffer's length: the detection band-pass on the shaped signal
+    // with the detector turning the mean of the channels' outputs into the dynamic band's gain
+    // (the library calls for its logarithm and the gain would make a loop of many filters save and
+    // restore their state around them; the band-pass's own recurrence overlaps the detector's);
+    // then the dynamic band and the output gain. All of it local: it cannot alias the audio.
+    SvfEqBandPair dynamic (dynamicBands);
     TptBandPassPair detect (detectFilters);
     auto bandDetector = detector;
-    const float shelfDb = settings.lowShelf.gainDb, bodyDb = settings.body.gainDb, boxDb = settings.box.gainDb,
-                honkDb = settings.honk.gainDb;
     const Float2 makeup = Float2::broadcast (outputGain);
     float cachedDb = dynamicCachedDb;
     float cachedGain = dynamicCachedGain;
     const float channelCount = static_cast<float> (channels);
+    const auto load = [x0, x1] (int j) { return Float2::loadFrame<stereo> (x0, x1, j); };
 
-    const auto load = [&] (int j) { return Float2::loadFrame<stereo> (x0, x1, j); };
-    const auto store = [&] (Float2 x, int j) { x.storeFrame<stereo> (x0, x1, j); };
-    const auto bandLimit = [&] (Float2 x) {
-        if constexpr (fixedShape)
-            return lp.tickOrder<shape.lowPass.order> (hp.tickOrder<shape.highPass.order> (x));
-        else
-            return lp.tick (hp.tick (x));
-    };
-
-    // In pieces of the scratch buffer's length: band-limiting and the static EQ bands, with the
-    // detection band-pass (the mean of the channels' outputs goes to the scratch buffer); then the
-    // detector turning it into the dynamic band's gain; then the dynamic band. The detector has a
-    // loop of its own: the library calls for its logarithm and the gain would make a filter loop
-    // save and restore its state around them.
     for (int begin = 0; begin < samples; begin += scratchLength)
     {
         const int end = std::min (samples, begin + scratchLength);
 
         for (int j = begin; j < end; ++j)
         {
-            Float2 x = bandLimit (load (j));
-            if (lowShelfOn)
-                x = shelf.tickShelf (x, shelf.gainFor (shelfDb));
-            if (bodyOn)
-                x = body.tickBell (x, body.gainFor (bodyDb));
-            if (boxOn)
-                x = box.tickBell (x, box.gainFor (boxDb));
-            if (honkOn)
-                x = honk.tickBell (x, honk.gainFor (honkDb));
-            store (x, j);
-
-            const Float2 band = detect.tick (x);
+            const Float2 band = detect.tick (load (j));
             const float sum = stereo ? band.first() + band.second() : 0.0f + band.first();
-            scratch[static_cast<size_t> (j - begin)] = sum / channelCount;
-        }
-
-        for (size_t k = 0; k < static_cast<size_t> (end - begin); ++k)
-        {
-            const float dB = bandDetector.process (scratch[k], dynamicMaxCutDb) + dynamicStaticDb;
+            const float dB = bandDetector.process (sum / channelCount, dynamicMaxCutDb) + dynamicStaticDb;
             if (! exactlyEqual (dB, cachedDb))
             {
                 cachedDb = dB;
                 cachedGain = gainFromDbViaExp (dB);
             }
-            scratch[k] = cachedGain;
+            scratch[static_cast<size_t> (j - begin)] = cachedGain;
         }
 
         for (int j = begin; j < end; ++j)
-            store (dynamic.tickBell (load (j), scratch[static_cast<size_t> (j - begin)]) * makeup, j);
+            (dynamic.tickBell (load (j), scratch[static_cast<size_t> (j - begin)]) * makeup).template storeFrame<stereo> (x0, x1, j);
     }
 
-    hp.finish (highPass, channels);
-    lp.finish (lowPass, channels);
-    if (lowShelfOn)
-        shelf.storeTo (lowShelfBands, channels);
-    if (bodyOn)
-        body.storeTo (bodyBands, channels);
-    if (boxOn)
-        box.storeTo (boxBands, channels);
-    if (honkOn)
-        honk.storeTo (honkBands, channels);
     dynamic.storeTo (dynamicBands, channels);
     detect.storeTo (detectFilters, channels);
     detector = bandDetector;

@@ -93,6 +93,10 @@ private:
     template <Layout layout, bool stereo>
     void run (ChannelPair audio) noexcept;
 
+    // The static part of the voicing, in place: band-limiting and the static EQ bands.
+    template <Layout layout, bool stereo>
+    void shape (ChannelPair audio) noexcept;
+
     Settings settings;
     FilterSection highPass, lowPass;
     BandPair lowShelfBands, bodyBands, boxBands, honkBands, dynamicBands;
@@ -101,7 +105,7 @@ private:
     float dynamicCachedDb = SvfEqBand::noCachedGainDb; // the dynamic band's gain, shared by both channels
     float dynamicCachedGain = 1.0f;
     float outputGain = 1.0f;
-    // Per-sample detector input, then the dynamic band's gain, for a piece of a chunk.
+    // The dynamic band's gain per sample, for a piece of a chunk.
     static constexpr int scratchLength = 256;
     std::array<float, scratchLength> scratch {};
 };

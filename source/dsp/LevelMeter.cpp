@@ -33,46 +33,90 @@ void LevelMeter::reset() noexcept
     clip.store (false, std::memory_order_relaxed);
 }
 
+// A meter's state over a chunk, in registers, one frame at a time.
+struct LevelMeter::Follower
+{
+    const float attack, release;
+    const int holdSamples;
+    float ms;
+    int counter;
+
+    explicit Follower (const LevelMeter& meter) noexcept
+        : attack (meter.attackCoeff),
+          release (meter.releaseCoeff),
+          holdSamples (meter.clipHoldSamples),
+          ms (meter.meanSquare),
+          counter (meter.clipHoldCounter)
+    {
+    }
+
+    template <bool stereo>
+    void step (const float* ch0, const float* ch1, int i, float channelCount) noexcept
+    {
+        const float x0 = ch0[i];
+        float sumSq = x0 * x0;
+        float peak = std::abs (x0);
+        if constexpr (stereo)
+        {
+            const float x1 = ch1[i];
+            sumSq += x1 * x1;
+            peak = std::max (peak, std::abs (x1));
+        }
+
+        // Both ballistics computed, one kept: the comparison then stays off the recurrence.
+        const float sampleMs = sumSq / channelCount;
+        const float rising = ms + (sampleMs - ms) * attack;
+        const float falling = ms + (sampleMs - ms) * release;
+        ms = sampleMs > ms ? rising : falling;
+
+        if (peak >= fullScale)
+            counter = holdSamples;
+        else if (counter > 0)
+            --counter;
+    }
+};
+
 void LevelMeter::process (ChannelPair audio) noexcept
 {
     if (audio.isEmpty())
         return;
 
-    const float* const ch0 = audio.x0;
-    const float* const ch1 = audio.x1;
-    const int numSamples = audio.samples;
+    Follower follower (*this);
     const float channelCount = static_cast<float> (audio.channels);
+    audio.dispatch ([&] (auto stereo) {
+        for (int i = 0; i < audio.samples; ++i)
+            follower.template step<decltype (stereo)::value> (audio.x0, audio.x1, i, channelCount);
+    });
+    publish (follower.ms, follower.counter);
+}
 
-    float ms = meanSquare;
-    int counter = clipHoldCounter;
+void LevelMeter::processBoth (LevelMeter& first, ChannelPair firstAudio, LevelMeter& second, ChannelPair secondAudio) noexcept
+{
+    if (firstAudio.channels != secondAudio.channels || firstAudio.samples != secondAudio.samples
+        || (firstAudio.x1 == nullptr) != (secondAudio.x1 == nullptr) || firstAudio.isEmpty())
+    {
+        first.process (firstAudio);
+        second.process (secondAudio);
+        return;
+    }
 
-    const auto measure = [&] (auto stereo) {
-        for (int i = 0; i < numSamples; ++i)
+    // Each meter's smoothing waits on its own previous step: side by side, the two take the time of one.
+    Follower a (first), b (second);
+    const float channelCount = static_cast<float> (firstAudio.channels);
+    firstAudio.dispatch ([&] (auto stereo) {
+        constexpr bool both = decltype (stereo)::value;
+        for (int i = 0; i < firstAudio.samples; ++i)
         {
-            const float x0 = ch0[i];
-            float sumSq = x0 * x0;
-            float peak = std::abs (x0);
-            if constexpr (decltype (stereo)::value)
-            {
-                const float x1 = ch1[i];
-                sumSq += x1 * x1;
-                peak = std::max (peak, std::abs (x1));
-            }
-
-            // Both ballistics computed, one kept: the comparison then stays off the recurrence.
-            const float sampleMs = sumSq / channelCount;
-            const float rising = ms + (sampleMs - ms) * attackCoeff;
-            const float falling = ms + (sampleMs - ms) * releaseCoeff;
-            ms = sampleMs > ms ? rising : falling;
-
-            if (peak >= fullScale)
-                counter = clipHoldSamples;
-            else if (counter > 0)
-                --counter;
+            a.template step<both> (firstAudio.x0, firstAudio.x1, i, channelCount);
+            b.template step<both> (secondAudio.x0, secondAudio.x1, i, channelCount);
         }
-    };
-    audio.dispatch (measure);
+    });
+    first.publish (a.ms, a.counter);
+    second.publish (b.ms, b.counter);
+}
 
+void LevelMeter::publish (float ms, int counter) noexcept
+{
     if (! std::isfinite (ms))
         ms = 0.0f;
 

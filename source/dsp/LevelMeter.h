@@ -28,10 +28,19 @@ public:
     // Measures the chunk; the audio is not changed. A mean square that is not finite reads as silence.
     void process (ChannelPair audio) noexcept;
 
+    // first.process (firstAudio) and second.process (secondAudio) in one pass, for two chunks of
+    // the same length and channels: the same readings.
+    static void processBoth (LevelMeter& first, ChannelPair firstAudio, LevelMeter& second, ChannelPair secondAudio) noexcept;
+
     float getLevelDb() const noexcept { return levelDb.load (std::memory_order_relaxed); }
     bool isClipping() const noexcept { return clip.load (std::memory_order_relaxed); }
 
 private:
+    struct Follower;
+
+    // Keeps the chunk's end state and publishes the readings.
+    void publish (float ms, int counter) noexcept;
+
     // Before preparing: fast ballistics and no clip hold.
     float attackCoeff = 0.1f;   // one-pole coefficient while the level rises
     float releaseCoeff = 0.03f; // while it falls

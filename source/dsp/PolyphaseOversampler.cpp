@@ -1,6 +1,11 @@
 #include "dsp/PolyphaseOversampler.h"
 
+#include "dsp/AllpassPathPair.h"
+#include "dsp/Float4.h"
+
 #include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
 
 namespace veranto
 {
@@ -22,50 +27,6 @@ void design (float transitionWidth, float stopbandDb, std::vector<float>& direct
     jassert (direct.size() <= PolyphaseOversampler::maxSections && delayed.size() <= PolyphaseOversampler::maxSections);
 }
 
-// One path's sections for a run of samples: coefficients broadcast, both channels' memories in
-// lanes, all local. Count is the number of sections, fixed at compile time so that the whole
-// cascade stays in registers (0: the path's own count, for designs without a loop of their own).
-template <int Count>
-struct PathRun
-{
-    template <typename PathType>
-    explicit PathRun (const PathType& path) : count (Count > 0 ? Count : (int) path.coefficients.size())
-    {
-        for (int n = 0; n < count; ++n)
-        {
-            a[(size_t) n] = Float2::broadcast (path.coefficients[(size_t) n]);
-            s[(size_t) n] = Float2::of (path.memories[0][(size_t) n], path.memories[1][(size_t) n]);
-        }
-    }
-
-    // The framework's cascade: output = alpha input + memory; memory = input - alpha output.
-    Float2 tick (Float2 x) noexcept
-    {
-        for (int n = 0; n < (Count > 0 ? Count : count); ++n)
-        {
-            const Float2 y = a[(size_t) n] * x + s[(size_t) n];
-            s[(size_t) n] = x - a[(size_t) n] * y;
-            x = y;
-        }
-        return x;
-    }
-
-    // Channel 1's memories are left alone after a mono run.
-    template <typename PathType>
-    void storeTo (PathType& path, int channels) const noexcept
-    {
-        for (int n = 0; n < count; ++n)
-        {
-            path.memories[0][(size_t) n] = s[(size_t) n].first();
-            if (channels > 1)
-                path.memories[1][(size_t) n] = s[(size_t) n].second();
-        }
-    }
-
-    int count;
-    std::array<Float2, (size_t) (Count > 0 ? Count : PolyphaseOversampler::maxSections)> a {}, s {};
-};
-
 // Calls body with the two paths' section counts as compile-time constants for the designs the
 // plug-in uses (up to four sections a path), and with 0 (counted at run time) for any other.
 template <typename Body>
@@ -82,6 +43,7 @@ void withSectionCounts (size_t direct, size_t delayed, Body&& body)
         default: return fixed (C {}, C {});
     }
 }
+
 // The framework snaps every channel's memories after each block; the ones not run are already
 // snapped, so only those that ran need it.
 template <typename PathType>
@@ -92,17 +54,15 @@ void snapToZero (PathType& path, int channels) noexcept
             juce::dsp::util::snapToZero (m);
 }
 
-// Runs body (direct, delayed) with the two paths of one direction loaded as PathRuns, then
-// writes back and snaps the memories of the channels that ran.
+// Runs body (paths) with the two paths of one direction loaded as an AllpassPathPair, then writes
+// back and snaps the memories of the channels that ran.
 template <typename PathType, typename Body>
 void runPaths (PathType& directPath, PathType& delayedPath, int channels, Body&& body)
 {
     withSectionCounts (directPath.coefficients.size(), delayedPath.coefficients.size(), [&] (auto directCount, auto delayedCount) {
-        PathRun<decltype (directCount)::value> direct (directPath);
-        PathRun<decltype (delayedCount)::value> delayed (delayedPath);
-        body (direct, delayed);
-        direct.storeTo (directPath, channels);
-        delayed.storeTo (delayedPath, channels);
+        AllpassPathPair<decltype (directCount)::value, decltype (delayedCount)::value> paths (directPath, delayedPath);
+        body (paths);
+        paths.storeTo (directPath, delayedPath, channels);
     });
     snapToZero (directPath, channels);
     snapToZero (delayedPath, channels);
@@ -134,6 +94,13 @@ void PolyphaseOversampler::prepare (int numChannels, int numStages, int maxBlock
         stage.buffer.setSize (preparedChannels, samples);
     }
 
+    const auto counts = [] (const Path& direct, const Path& delayed, const int (&expected)[2])
+    { return direct.coefficients.size() == (size_t) expected[0] && delayed.coefficients.size() == (size_t) expected[1]; };
+    onePass = stages.size() == 2 && counts (stages[0].upDirect, stages[0].upDelayed, firstUp)
+              && counts (stages[0].downDirect, stages[0].downDelayed, firstDown)
+              && counts (stages[1].upDirect, stages[1].upDelayed, secondUp)
+              && counts (stages[1].downDirect, stages[1].downDelayed, secondDown);
+
     // The latency, from the framework's own phase analysis of the same filters.
     latency = Oversampling ((size_t) preparedChannels, stages.size(), Oversampling::filterHalfBandPolyphaseIIR, true, false)
                   .getLatencyInSamples();
@@ -161,36 +128,45 @@ ChannelPair PolyphaseOversampler::bufferOf (Stage& stage, int channels, int samp
     return pair;
 }
 
+// Both paths take the same input; the direct path gives the even output samples, the delayed
+// path the odd ones.
 void PolyphaseOversampler::up (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept
 {
-    runPaths (stage.upDirect, stage.upDelayed, in.channels, [&] (auto& direct, auto& delayed) {
+    // The pointers in locals: the paired stores may alias anything in memory, which would make
+    // the loop reload them after every store.
+    const float* const in0 = in.x0;
+    const float* const in1 = in.x1;
+    float* const out0 = out.x0;
+    float* const out1 = out.x1;
+    const int samples = in.samples;
+    runPaths (stage.upDirect, stage.upDelayed, in.channels, [&] (auto& paths) {
         in.dispatch ([&] (auto stereo) {
             constexpr bool both = decltype (stereo)::value;
-            for (int i = 0; i < in.samples; ++i)
+            auto run = paths; // a copy in registers: nothing a store reaches
+            for (int i = 0; i < samples; ++i)
             {
-                const Float2 x = Float2::loadFrame<both> (in.x0, in.x1, i);
-                const Float2 even = direct.tick (x);
-                const Float2 odd = delayed.tick (x);
-                even.storeFrame<both> (out.x0, out.x1, 2 * i);
-                odd.storeFrame<both> (out.x0, out.x1, 2 * i + 1);
+                const Float2 x = Float2::loadFrame<both> (in0, in1, i);
+                run.tick (Float4::fromHalves (x, x)).template storeFrames<both> (out0, out1, 2 * i);
             }
+            paths = run;
         });
     });
 }
 
+// The direct path takes the even input samples, the delayed path the odd ones; each output
+// sample is the mean of the direct path's output and the delayed path's previous one.
 void PolyphaseOversampler::down (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept
 {
     Float2 delay = Float2::of (stage.downDelay[0], stage.downDelay[1]);
     const Float2 half = Float2::broadcast (0.5f);
-    runPaths (stage.downDirect, stage.downDelayed, out.channels, [&] (auto& direct, auto& delayed) {
+    runPaths (stage.downDirect, stage.downDelayed, out.channels, [&] (auto& paths) {
         out.dispatch ([&] (auto stereo) {
             constexpr bool both = decltype (stereo)::value;
             for (int i = 0; i < out.samples; ++i)
             {
-                const Float2 directOut = direct.tick (Float2::loadFrame<both> (in.x0, in.x1, 2 * i));
-                const Float2 delayedOut = delayed.tick (Float2::loadFrame<both> (in.x0, in.x1, 2 * i + 1));
-                ((delay + directOut) * half).storeFrame<both> (out.x0, out.x1, i);
-                delay = delayedOut;
+                const Float4 y = paths.tick (Float4::loadFrames<both> (in.x0, in.x1, 2 * i));
+                ((delay + y.low()) * half).storeFrame<both> (out.x0, out.x1, i);
+                delay = y.high();
             }
         });
     });
@@ -199,12 +175,106 @@ void PolyphaseOversampler::down (Stage& stage, const ChannelPair& in, const Chan
         stage.downDelay[1] = delay.second();
 }
 
+// Stores a pair of paths back after a run, with the framework's end-of-block snap to zero.
+template <typename Paths, typename PathType>
+void storeBack (const Paths& paths, PathType& direct, PathType& delayed, int channels) noexcept
+{
+    paths.storeTo (direct, delayed, channels);
+    snapToZero (direct, channels);
+    snapToZero (delayed, channels);
+}
+
+// Both stages in one pass: each block frame through the first stage, each of its two outputs
+// through the second; the same sections on the same samples in the same order as stage by stage.
+template <bool stereo>
+void PolyphaseOversampler::upFourTimes (const ChannelPair& in) noexcept
+{
+    auto& first = stages[0];
+    auto& second = stages[1];
+    AllpassPathPair<firstUp[0], firstUp[1]> firstPaths (first.upDirect, first.upDelayed);
+    AllpassPathPair<secondUp[0], secondUp[1]> secondPaths (second.upDirect, second.upDelayed);
+    // In locals: the paired stores may alias anything in memory.
+    const float* const in0 = in.x0;
+    const float* const in1 = in.x1;
+    float* const out0 = second.buffer.getWritePointer (0);
+    float* const out1 = stereo ? second.buffer.getWritePointer (1) : nullptr;
+    const int samples = in.samples;
+
+    for (int i = 0; i < samples; ++i)
+    {
+        const Float2 x = Float2::loadFrame<stereo> (in0, in1, i);
+        const Float4 twice = firstPaths.tick (Float4::fromHalves (x, x));
+        const Float2 even = twice.low(), odd = twice.high();
+        secondPaths.tick (Float4::fromHalves (even, even)).template storeFrames<stereo> (out0, out1, 4 * i);
+        secondPaths.tick (Float4::fromHalves (odd, odd)).template storeFrames<stereo> (out0, out1, 4 * i + 2);
+    }
+
+    storeBack (firstPaths, first.upDirect, first.upDelayed, in.channels);
+    storeBack (secondPaths, second.upDirect, second.upDelayed, in.channels);
+}
+
+template <bool stereo>
+void PolyphaseOversampler::downFourTimes (const ChannelPair& out) noexcept
+{
+    auto& first = stages[0];
+    auto& second = stages[1];
+    AllpassPathPair<secondDown[0], secondDown[1]> secondPaths (second.downDirect, second.downDelayed);
+    AllpassPathPair<firstDown[0], firstDown[1]> firstPaths (first.downDirect, first.downDelayed);
+    Float2 secondDelay = Float2::of (second.downDelay[0], second.downDelay[1]);
+    Float2 firstDelay = Float2::of (first.downDelay[0], first.downDelay[1]);
+    const Float2 half = Float2::broadcast (0.5f);
+    const float* const in0 = second.buffer.getReadPointer (0);
+    const float* const in1 = stereo ? second.buffer.getReadPointer (1) : nullptr;
+    // The second stage's output, left in the first stage's buffer as stage by stage (a later mono
+    // block through a stereo oversampler runs channel 1 of the second stage on it).
+    float* const between0 = first.buffer.getWritePointer (0);
+    float* const between1 = stereo ? first.buffer.getWritePointer (1) : nullptr;
+    float* const out0 = out.x0;
+    float* const out1 = out.x1;
+    const int samples = out.samples;
+
+    const auto secondStage = [&] (int frame)
+    {
+        const Float4 y = secondPaths.tick (Float4::loadFrames<stereo> (in0, in1, frame));
+        const Float2 result = (secondDelay + y.low()) * half;
+        secondDelay = y.high();
+        return result;
+    };
+
+    for (int i = 0; i < samples; ++i)
+    {
+        const Float2 even = secondStage (4 * i);
+        const Float2 odd = secondStage (4 * i + 2);
+        const Float4 twice = Float4::fromHalves (even, odd);
+        twice.template storeFrames<stereo> (between0, between1, 2 * i);
+        const Float4 y = firstPaths.tick (twice);
+        ((firstDelay + y.low()) * half).template storeFrame<stereo> (out0, out1, i);
+        firstDelay = y.high();
+    }
+
+    storeBack (secondPaths, second.downDirect, second.downDelayed, out.channels);
+    storeBack (firstPaths, first.downDirect, first.downDelayed, out.channels);
+    second.downDelay[0] = secondDelay.first();
+    first.downDelay[0] = firstDelay.first();
+    if constexpr (stereo)
+    {
+        second.downDelay[1] = secondDelay.second();
+        first.downDelay[1] = firstDelay.second();
+    }
+}
+
 // The framework hands each later stage the whole buffer of the stage before, all its channels:
 // a mono block through a stereo oversampler also runs channel 1 of the later stages, on what
 // that buffer last held. The result is kept the same, so later stages run every channel here too.
 ChannelPair PolyphaseOversampler::processUp (const ChannelPair& block) noexcept
 {
     ChannelPair in = block.firstChannels (preparedChannels);
+
+    if (onePass && in.channels == preparedChannels && ! in.isEmpty())
+    {
+        in.dispatch ([&] (auto stereo) { upFourTimes<decltype (stereo)::value> (in); });
+        return bufferOf (stages[1], preparedChannels, in.samples * 4);
+    }
 
     for (size_t n = 0; n < stages.size(); ++n)
     {
@@ -218,6 +288,12 @@ ChannelPair PolyphaseOversampler::processUp (const ChannelPair& block) noexcept
 void PolyphaseOversampler::processDown (const ChannelPair& block) noexcept
 {
     const ChannelPair out = block.firstChannels (preparedChannels);
+
+    if (onePass && out.channels == preparedChannels && ! out.isEmpty())
+    {
+        out.dispatch ([&] (auto stereo) { downFourTimes<decltype (stereo)::value> (out); });
+        return;
+    }
 
     // From the last stage back: each reads its own buffer and writes the one before, the first
     // writes the block.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/AllpassPathPair.h"
 #include "dsp/ChannelPair.h"
 #include "dsp/Float2.h"
 
@@ -16,12 +17,15 @@ namespace veranto
 
     The filters are designed by the framework at prepare time with the parameters that class
     uses for each 2x stage; the per-sample arithmetic is the framework's, lane by lane. What
-    differs is the running: both channels as one in Float2 lanes, and each path's cascade of
-    allpass sections held in registers for a whole block, where the framework runs one channel
-    at a time with the sections' state in memory.
+    differs is the running: both channels and both paths of a direction (direct and delayed) as
+    one in Float4 lanes, and the paths' cascades of allpass sections held in registers for a
+    whole block, where the framework runs one channel and one path at a time with the sections'
+    state in memory.
 
     Upsampling writes into buffers of its own; the caller processes the oversampled samples in
-    place and then downsamples back into its block, exactly as with the framework's class.
+    place and then downsamples back into its block, exactly as with the framework's class. With
+    two stages (4x) and the designs the plug-in uses, both stages run in one pass over the block
+    in each direction, so that their recurrences overlap.
 */
 class PolyphaseOversampler
 {
@@ -47,7 +51,7 @@ public:
     void processDown (const ChannelPair& block) noexcept;
 
     // The most allpass sections one path of a stage can have (the designs need at most 6).
-    static constexpr int maxSections = 12;
+    static constexpr int maxSections = AllpassPathPair<0, 0>::maxSections;
 
 private:
     // One path's cascade of first-order allpass sections, y = a x + s, s' = x - a y, with a
@@ -67,6 +71,15 @@ private:
         juce::AudioBuffer<float> buffer;
     };
 
+    // The section counts (direct, delayed) of the designs the plug-in uses: the up- and the
+    // down-sampler of the first 2x stage, then of the second.
+    static constexpr int firstUp[] = { 4, 3 }, firstDown[] = { 3, 3 }, secondUp[] = { 3, 2 }, secondDown[] = { 2, 2 };
+
+    template <bool stereo>
+    void upFourTimes (const ChannelPair& in) noexcept;
+    template <bool stereo>
+    void downFourTimes (const ChannelPair& out) noexcept;
+
     static void up (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept;
     static void down (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept;
     static ChannelPair bufferOf (Stage& stage, int channels, int samples) noexcept;
@@ -74,5 +87,6 @@ private:
     std::vector<Stage> stages;
     int preparedChannels = 0;
     float latency = 0.0f;
+    bool onePass = false; // two stages with the designs that run in one pass
 };
 } // namespace veranto

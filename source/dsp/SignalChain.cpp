@@ -39,6 +39,7 @@ void SignalChain::prepare (double newSampleRate, int newMaxBlockSize, int numCha
 
     inputMeter.prepare (newSpec);
     outputMeter.prepare (newSpec);
+    meteredInput.setSize (newSpec.channels, newSpec.maxBlockSize);
 
     for (auto& smoother : smoothers)
         smoother.reset (newSpec.sampleRate, parameterRampSeconds);
@@ -174,7 +175,9 @@ void SignalChain::processPiece (ChannelPair audio, const ChainSettings& settings
     const auto values = advanceSmoothers (settings, audio.samples);
 
     inputGain.process (audio, gainFromDb (values.inGainDb));
-    inputMeter.process (audio);
+    const auto meteredIn = ChannelPair::of (meteredInput, audio.channels, audio.samples);
+    for (int c = 0; c < audio.channels; ++c)
+        juce::FloatVectorOperations::copy (meteredIn.channel (c), audio.channel (c), audio.samples);
 
     sourceVoicing.process (audio, settings.inputSourceChoice());
     filterBank.process (audio, filterChoices (settings));
@@ -193,7 +196,7 @@ void SignalChain::processPiece (ChannelPair audio, const ChainSettings& settings
     bypass.crossfade (audio);
 
     muteIfRunaway (audio, settings);
-    outputMeter.process (audio);
+    LevelMeter::processBoth (inputMeter, meteredIn, outputMeter, audio);
 }
 
 void SignalChain::runRouting (int routing, ChannelPair audio, float compressorAmount, const ToneStages::Values& tone) noexcept
@@ -221,8 +224,7 @@ void SignalChain::passBypassed (ChannelPair audio, const ChainSettings& settings
     }
     else
     {
-        inputMeter.process (audio);
-        outputMeter.process (audio);
+        LevelMeter::processBoth (inputMeter, audio, outputMeter, audio);
     }
     gainReductionDb.store (0.0f, std::memory_order_relaxed);
 }

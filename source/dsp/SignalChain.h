@@ -101,6 +101,9 @@ private:
     int rampPieceSamples = 1; // the longest piece while a 20 ms ramp is under way: 1 ms
 
     LevelMeter inputMeter, outputMeter;
+    // The chunk as the input meter reads it (after the input gain), metered at the end of the
+    // chunk beside the output.
+    juce::AudioBuffer<float> meteredInput;
     // The continuous settings' 20 ms ramps, in the order of smoothedTargets.
     std::array<Smoother, smoothedSettings> smoothers;
     GainRamp inputGain, outputGain;

@@ -50,9 +50,12 @@ struct SvfEqBand
     {
         float bp, lp;
         step (x, s1, s2, g, kPlusG, d, bp, lp);
-        return shape == Shape::lowShelf ? x + (gain - 1.0f) * lp
-                                        : x + (gain - 1.0f) * k * bp;
+        return x + factorFor (gain) * (shape == Shape::lowShelf ? lp : bp);
     }
+
+    // What the band adds to its input at gain G: factorFor (G) times the band-pass output (a
+    // bell: (G - 1) k) or the low-pass output (a low shelf: G - 1).
+    float factorFor (float gain) const noexcept { return shape == Shape::lowShelf ? gain - 1.0f : (gain - 1.0f) * k; }
 
     // The filter core for one channel (float) or a channel pair (Float2): updates the memories
     // and gives the band-pass and low-pass outputs.

@@ -233,3 +233,46 @@ TEST (LevelMeter, EmptyBufferDoesNothing)
     feedSilence (m, 1);
     EXPECT_FALSE (m.isClipping());
 }
+
+// Two meters in one pass read exactly as each on its own, stereo and mono, through rises,
+// releases, clips and their hold, over chunks of several lengths.
+TEST (LevelMeter, TwoMetersInOnePassReadAsEachAlone)
+{
+    for (const int channels : { 2, 1 })
+    {
+        SCOPED_TRACE (channels == 2 ? "stereo" : "mono");
+        LevelMeter alone[2], together[2];
+        for (auto* meters : { alone, together })
+            for (int m = 0; m < 2; ++m)
+                prepare (meters[m]);
+
+        // The first meter's signal swells past full scale and falls back; the second's is quieter.
+        const auto signal = [] (int meter, int c, long n) {
+            const double swell = 0.2 + 1.0 * std::abs (std::sin (static_cast<double> (n) / 1500.0));
+            return sineAt (n + 31 * c, meter == 0 ? swell : 0.3 * swell);
+        };
+        juce::AudioBuffer<float> first (channels, 512), second (channels, 512);
+        long clock = 0;
+        for (const int length : { 512, 37, 1, 300, 512, 64, 512, 512, 512, 512, 200, 512, 512, 512 })
+        {
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < length; ++i)
+                {
+                    first.setSample (c, i, signal (0, c, clock + i));
+                    second.setSample (c, i, signal (1, c, clock + i));
+                }
+            const auto a = ChannelPair::of (first, channels, length), b = ChannelPair::of (second, channels, length);
+            alone[0].process (a);
+            alone[1].process (b);
+            LevelMeter::processBoth (together[0], a, together[1], b);
+            clock += length;
+
+            for (int m = 0; m < 2; ++m)
+            {
+                ASSERT_EQ (together[m].getLevelDb(), alone[m].getLevelDb()) << "meter " << m << " at sample " << clock;
+                ASSERT_EQ (together[m].isClipping(), alone[m].isClipping()) << "meter " << m << " at sample " << clock;
+            }
+        }
+        EXPECT_TRUE (alone[0].isClipping()); // the first signal did reach full scale, within the hold
+    }
+}
