@@ -2,7 +2,6 @@
 // with the window-manager atoms in place: run under tools/xvfb-run-with-wm.sh. Without a
 // display these tests are skipped. Linux only: elsewhere the application-data folder is not
 // found through the home folder, and there is no X display.
-#include "common/PrivateTempFolder.h"
 #include "PluginHost.h"
 #include "ScreenClick.h"
 
@@ -10,6 +9,7 @@
 
 #if JUCE_LINUX || JUCE_BSD
 
+#include "common/PrivateTempFolder.h"
 #include "update/StandInOpeners.h"
 #include "update/TestHttpServer.h"
 
