@@ -3,9 +3,9 @@
 #include "dsp/FilterSection.h"
 #include "dsp/Float2.h"
 #include "dsp/Float4.h"
+#include "dsp/SkewedCascade.h"
 
 #include <cstddef>
-#include <type_traits>
 
 namespace veranto
 {
@@ -15,7 +15,7 @@ namespace veranto
     direct form II arithmetic. Between is a stage on one sample run on the leading biquad's
     output before the trailing one takes it (a first-order section between the two), or nothing.
 */
-template <typename Between = std::nullptr_t>
+template <typename Between = SkewedCascade::NoStage>
 class BiquadSectionPair
 {
 public:
@@ -49,7 +49,7 @@ public:
 
     Float2 tick (Float2 x, int j) noexcept
     {
-        const Float4 y = step (Float4::fromHalves (x, between (carried, j - 1)));
+        const Float4 y = step (Float4::fromHalves (x, betweenStage.tick (carried, j - 1)));
         carried = y.low();
         return y.high();
     }
@@ -65,7 +65,7 @@ public:
     Float2 trail (int j) noexcept
     {
         const Float4 first = m0, second = m1;
-        const Float2 x = between (carried, j - 1);
+        const Float2 x = betweenStage.tick (carried, j - 1);
         const Float4 y = step (Float4::fromHalves (x, x));
         m0 = Float4::lowAndHigh (first, m0);
         m1 = Float4::lowAndHigh (second, m1);
@@ -76,17 +76,6 @@ private:
     static Float4 coefficient (const FilterSection::Slot& leading, const FilterSection::Slot& trailing, size_t i) noexcept
     {
         return Float4::fromHalves (Float2::broadcast (leading.c[i]), Float2::broadcast (trailing.c[i]));
-    }
-
-    Float2 between (Float2 x, int j) noexcept
-    {
-        if constexpr (std::is_same_v<Between, std::nullptr_t>)
-        {
-            (void) j;
-            return x;
-        }
-        else
-            return betweenStage.tick (x, j);
     }
 
     // FilterSection::SlotRun::biquad, lane by lane.

@@ -29,6 +29,13 @@ namespace veranto
 */
 namespace SkewedCascade
 {
+// No stage: the sample passes on unchanged (a section pair with nothing between its sections).
+struct NoStage
+{
+    static constexpr int lag = 0;
+    Float2 tick (Float2 x, int) noexcept { return x; }
+};
+
 // A stage on one sample at a time, from a function Float2 (Float2 x, int j).
 template <typename Function>
 struct SameSample

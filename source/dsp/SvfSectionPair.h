@@ -2,11 +2,11 @@
 
 #include "dsp/Float2.h"
 #include "dsp/Float4.h"
+#include "dsp/SkewedCascade.h"
 #include "dsp/SvfEqBand.h"
 
 #include <array>
 #include <cstddef>
-#include <type_traits>
 
 namespace veranto
 {
@@ -20,7 +20,7 @@ namespace veranto
     Between is a stage on one sample run on the leading band's output before the trailing band
     takes it (a section of another kind between the two in the cascade), or nothing.
 */
-template <SvfEqBand::Shape leadingShape, SvfEqBand::Shape trailingShape, typename Factors, typename Between = std::nullptr_t>
+template <SvfEqBand::Shape leadingShape, SvfEqBand::Shape trailingShape, typename Factors, typename Between = SkewedCascade::NoStage>
 class SvfSectionPair
 {
 public:
@@ -55,7 +55,7 @@ public:
 
     Float2 tick (Float2 x, int j) noexcept
     {
-        const Float4 y = step (Float4::fromHalves (x, between (carried, j - 1)), factors.at (j, j - 1));
+        const Float4 y = step (Float4::fromHalves (x, betweenStage.tick (carried, j - 1)), factors.at (j, j - 1));
         carried = y.low();
         return y.high();
     }
@@ -71,7 +71,7 @@ public:
     Float2 trail (int j) noexcept
     {
         const Float4 m1 = s1, m2 = s2;
-        const Float2 x = between (carried, j - 1);
+        const Float2 x = betweenStage.tick (carried, j - 1);
         const Float4 y = step (Float4::fromHalves (x, x), factors.at (j - 1, j - 1));
         s1 = Float4::lowAndHigh (m1, s1);
         s2 = Float4::lowAndHigh (m2, s2);
@@ -79,17 +79,6 @@ public:
     }
 
 private:
-    Float2 between (Float2 x, int j) noexcept
-    {
-        if constexpr (std::is_same_v<Between, std::nullptr_t>)
-        {
-            (void) j;
-            return x;
-        }
-        else
-            return betweenStage.tick (x, j);
-    }
-
     Float4 step (Float4 x, Float4 factor) noexcept
     {
         Float4 bp, lp;
