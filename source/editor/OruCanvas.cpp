@@ -226,12 +226,13 @@ void OruCanvas::timerCallback()
     if (! showingBack)
     {
         const auto wholePanel = getLocalBounds();
+        const auto glowArea = glow.areaToRepaint (wholePanel);
         const bool glowChanged = glow.takeVisibleChange();
         if (glowChanged)
-            requestRepaint (*this, glow.areaToRepaint (wholePanel));
+            requestRepaint (*this, glowArea);
 
         // A repaint of the whole panel already holds the logo.
-        const bool logoPainted = glowChanged && glow.areaToRepaint (wholePanel) == wholePanel;
+        const bool logoPainted = glowChanged && glowArea == wholePanel;
         if (updateOffered() && badge.takeVisibleChange() && ! logoPainted)
             requestRepaint (*this, PanelGeometry::logo);
     }
