@@ -50,9 +50,14 @@ struct BandDetector
 
     void prepare (double newSampleRate, const Ballistics& ballistics) noexcept;
 
-    // The dB change to apply to the dynamic band for this sample (<= 0). Inline: it runs once
-    // per sample inside its users' filter loops.
-    float process (float detection, float maxCutDb) noexcept
+    // The dB change to apply to the dynamic band for this sample (<= 0): follow, then respond.
+    float process (float detection, float maxCutDb) noexcept { return respond (follow (detection), maxCutDb); }
+
+    // The level follower on one detection sample; returns the envelope it reached. The users run
+    // it in their filter loops over a piece and respond over the same samples in a loop of its
+    // own: the response calls the library's logarithm, and a loop with calls keeps its state in
+    // memory, which lengthens the follower's recurrences.
+    float follow (float detection) noexcept
     {
         // A glitch far beyond any signal (1e19 squares to infinity, which would leave the band
         // dead until a reset) counts as this loud: the level stays finite, and the long-term
@@ -65,10 +70,41 @@ struct BandDetector
         const float rising = envelope + (level - envelope) * attackCoeff;
         const float falling = envelope + (level - envelope) * releaseCoeff;
         envelope = level > envelope ? rising : falling;
+        return envelope;
+    }
 
+    // The dB change for the sample whose envelope follow gave (<= 0), from the long-term average
+    // (updated every fourth sample) through the 5 ms ramps.
+    float respond (float envelopeNow, float maxCutDb) noexcept
+    {
         if (--updateCounter <= 0)
-            updateAverage();
+            updateAverage (levelDbOf (envelopeNow));
+        return rampedCut (maxCutDb);
+    }
 
+    // respond for n samples in a row, levels[k] holding sample k's envelope on entry and its dB
+    // change on return. The logarithms come first, in a loop of their own, so that the loop
+    // through the average and the ramps calls nothing and keeps its state in registers.
+    void respondToAll (float* levels, int n, float maxCutDb) noexcept
+    {
+        // The samples where the average updates: when the counter next runs out, then every
+        // fourth one.
+        for (int k = std::max (updateCounter - 1, 0); k < n; k += updateInterval)
+            levels[k] = levelDbOf (levels[k]);
+
+        auto detector = *this;
+        for (int k = 0; k < n; ++k)
+        {
+            if (--detector.updateCounter <= 0)
+                detector.updateAverage (levels[k]);
+            levels[k] = detector.rampedCut (maxCutDb);
+        }
+        *this = detector;
+    }
+
+    // The cut asked for, through the ramps: the value for this sample.
+    float rampedCut (float maxCutDb) noexcept
+    {
         const float target = (reductionDb > 0.0f && maxCutDb > 0.0f) ? -std::min (maxCutDb, reductionDb) : 0.0f;
         if (! exactlyEqual (target, requestedTarget))
         {
@@ -78,14 +114,19 @@ struct BandDetector
         return reductionSmoother.getNextValue();
     }
 
-    // Every fourth call: the envelope in dB, the long-term average and the reduction.
-    void updateAverage() noexcept
+    // An envelope in dB, at least silenceDb.
+    static float levelDbOf (float envelopeNow) noexcept
     {
-        updateCounter = updateInterval;
         // 20 log10(e) as ln(e) · 20 / ln 10: the same value to the last place or two, and the
         // C library's natural logarithm is several times faster than its log10.
         constexpr float dbPerNeper = 8.685889638f; // 20 / ln 10
-        const float levelDb = envelope > 0.0f ? std::max (dbPerNeper * std::log (envelope), silenceDb) : silenceDb;
+        return envelopeNow > 0.0f ? std::max (dbPerNeper * std::log (envelopeNow), silenceDb) : silenceDb;
+    }
+
+    // Every fourth sample: the long-term average and the reduction, from the level in dB.
+    void updateAverage (float levelDb) noexcept
+    {
+        updateCounter = updateInterval;
         if (levelDb > quietestAveragedDb)
             averageDb = averageDb + (static_cast<double> (levelDb) - averageDb) * slowCoeff;
         const float excess = levelDb - static_cast<float> (averageDb);

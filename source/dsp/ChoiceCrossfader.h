@@ -47,6 +47,10 @@ public:
         remaining = 0;
     }
 
+    // Whether a chunk with this choice would simply run the choice in force: no fade under way
+    // or starting.
+    bool isSteadyAt (int choice) const noexcept { return choice == current && remaining <= 0; }
+
     /** One chunk with the requested choice, in place:
           enterChoice (int incoming, int outgoing)  sets up the state of a choice that has just
                                                     replaced another one (called before it runs)

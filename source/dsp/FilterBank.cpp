@@ -61,6 +61,14 @@ void FilterBank::snap (Choices choices) noexcept
 
 void FilterBank::process (ChannelPair audio, Choices choices) noexcept
 {
+    // Neither selector fading: both sections in one pass.
+    if (hpfCrossfader.isSteadyAt (choices.highPass) && lpfCrossfader.isSteadyAt (choices.lowPass))
+    {
+        FilterSection::processCascade (highPasses[static_cast<size_t> (choices.highPass)],
+                                       lowPasses[static_cast<size_t> (choices.lowPass)], audio);
+        return;
+    }
+
     runSelector (highPasses, hpfCrossfader, audio, choices.highPass);
     runSelector (lowPasses, lpfCrossfader, audio, choices.lowPass);
 }

@@ -6,6 +6,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace veranto
 {
@@ -26,6 +27,19 @@ void assign (FilterSection::Slot& slot, const Coefficients::Ptr& coefficients)
     const auto& raw = coefficients->coefficients;
     for (int i = 0; i < std::min (raw.size(), 5); ++i)
         slot.c[static_cast<size_t> (i)] = raw[i];
+}
+
+// Calls f with the order (1 to 4, anything else as 4) as a compile-time constant.
+template <typename Function>
+void withOrder (int order, Function&& f) noexcept
+{
+    switch (order)
+    {
+        case 1: f (std::integral_constant<int, 1> {}); break;
+        case 2: f (std::integral_constant<int, 2> {}); break;
+        case 3: f (std::integral_constant<int, 3> {}); break;
+        default: f (std::integral_constant<int, 4> {}); break;
+    }
 }
 
 template <int Order>
@@ -103,6 +117,29 @@ void FilterSection::process (ChannelPair audio) noexcept
     }
 }
 
+void FilterSection::processCascade (FilterSection& first, FilterSection& second, ChannelPair audio) noexcept
+{
+    if (audio.isEmpty())
+        return;
+
+    withOrder (first.order, [&] (auto firstOrder) {
+        withOrder (second.order, [&] (auto secondOrder) {
+            audio.dispatch ([&] (auto stereo) {
+                constexpr bool both = decltype (stereo)::value;
+                Run a (first), b (second);
+                for (int j = 0; j < audio.samples; ++j)
+                {
+                    const Float2 x = Float2::loadFrame<both> (audio.x0, audio.x1, j);
+                    const Float2 y = b.tickOrder<decltype (secondOrder)::value> (a.tickOrder<decltype (firstOrder)::value> (x));
+                    y.storeFrame<both> (audio.x0, audio.x1, j);
+                }
+                a.finish (first, audio.channels);
+                b.finish (second, audio.channels);
+            });
+        });
+    });
+}
+
 void FilterSection::snapMemories (int channels) noexcept
 {
     for (auto* slot : { &slotA, &slotB, &slotC })
@@ -111,11 +148,16 @@ void FilterSection::snapMemories (int channels) noexcept
                 juce::dsp::util::snapToZero (m);
 }
 
-void FilterSection::Run::finish (FilterSection& section, int channels) const noexcept
+void FilterSection::Run::storeTo (FilterSection& section, int channels) const noexcept
 {
     a.storeTo (section.slotA, channels);
     b.storeTo (section.slotB, channels);
     c.storeTo (section.slotC, channels);
+}
+
+void FilterSection::Run::finish (FilterSection& section, int channels) const noexcept
+{
+    storeTo (section, channels);
     section.snapMemories (channels);
 }
 } // namespace veranto

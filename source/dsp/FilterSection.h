@@ -57,6 +57,10 @@ struct FilterSection
     // Filters the one or two channels in place, each with its own memories.
     void process (ChannelPair audio) noexcept;
 
+    // first.process (audio), then second.process (audio), in one pass over the samples: the same
+    // results, with the two sections' recurrences overlapping.
+    static void processCascade (FilterSection& first, FilterSection& second, ChannelPair audio) noexcept;
+
     // Snaps the memories of the channels that ran to zero below 1e-8, as the framework's filter
     // does at the end of every block: for runs that store the slots' memories back themselves.
     void snapMemories (int channels) noexcept;
@@ -134,6 +138,9 @@ struct FilterSection
                 default: return tickOrder<4> (x);
             }
         }
+
+        // Stores the memories back, for a run that continues the same block.
+        void storeTo (FilterSection& section, int channels) const noexcept;
 
         // Stores the memories back and snaps them to zero below 1e-8, as the framework's filter
         // does at the end of every block.

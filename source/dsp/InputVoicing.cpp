@@ -96,8 +96,9 @@ void InputVoicing::process (ChannelPair audio) noexcept
 }
 
 template <InputVoicing::Layout layout, bool stereo>
-void InputVoicing::shape (ChannelPair audio) noexcept
+void InputVoicing::shape (ChannelPair audio, Listener<stereo>& listener) noexcept
 {
+    auto listen = listener;
     using Shape = SvfEqBand::Shape;
     float* const x0 = audio.x0;
     float* const x1 = audio.x1;
@@ -123,7 +124,11 @@ void InputVoicing::shape (ChannelPair audio) noexcept
         const float honkGain = honk.gainFor (settings.honk.gainDb);
 
         auto first = SkewedCascade::sameSample ([&highPassFirst] (Float2 x, int) { return highPassFirst.firstOrder (x); });
-        auto last = SkewedCascade::sameSample ([&honk, honkGain] (Float2 x, int) { return honk.tickBell (x, honkGain); });
+        auto last = SkewedCascade::sameSample ([&honk, honkGain, &listen] (Float2 x, int j) {
+            const Float2 y = honk.tickBell (x, honkGain);
+            listen (y, j);
+            return y;
+        });
         SkewedCascade::run (audio.samples, load, store, first, biquads, shelfAndBox, last);
 
         highPassFirst.storeTo (highPass.slotA, channels);
@@ -143,7 +148,11 @@ void InputVoicing::shape (ChannelPair audio) noexcept
         const float honkGain = honk.gainFor (settings.honk.gainDb);
 
         auto lowPassStage = SkewedCascade::sameSample ([&lowPassBiquad] (Float2 x, int) { return lowPassBiquad.biquad (x); });
-        auto last = SkewedCascade::sameSample ([&honk, honkGain] (Float2 x, int) { return honk.tickBell (x, honkGain); });
+        auto last = SkewedCascade::sameSample ([&honk, honkGain, &listen] (Float2 x, int j) {
+            const Float2 y = honk.tickBell (x, honkGain);
+            listen (y, j);
+            return y;
+        });
         SkewedCascade::run (audio.samples, load, store, highPassBiquads, lowPassStage, bodyAndBox, last);
 
         highPassBiquads.storeTo (highPass.slotB, highPass.slotC, channels);
@@ -170,9 +179,10 @@ void InputVoicing::shape (ChannelPair audio) noexcept
             if (settings.honk.on)
                 x = honk.tickBell (x, honkGain);
             store (x, j);
+            listen (x, j);
         }
-        hp.finish (highPass, channels);
-        lp.finish (lowPass, channels);
+        hp.storeTo (highPass, channels);
+        lp.storeTo (lowPass, channels);
         if (settings.lowShelf.on)
             shelf.storeTo (lowShelfBands, channels);
         if (settings.body.on)
@@ -181,12 +191,8 @@ void InputVoicing::shape (ChannelPair audio) noexcept
             box.storeTo (boxBands, channels);
         if (settings.honk.on)
             honk.storeTo (honkBands, channels);
-        return;
     }
-
-    // The framework's filters snap their memories to zero at the end of every block.
-    highPass.snapMemories (channels);
-    lowPass.snapMemories (channels);
+    listener = listen;
 }
 
 template <InputVoicing::Layout layout, bool stereo>
@@ -197,46 +203,50 @@ void InputVoicing::run (ChannelPair audio) noexcept
     float* const x1 = audio.x1;
     const int samples = audio.samples;
 
-    shape<layout, stereo> (audio);
-
-    // Then in pieces of the scratch buffer's length: the detection band-pass on the shaped signal
-    // with the detector turning the mean of the channels' outputs into the dynamic band's gain
-    // (the library calls for its logarithm and the gain would make a loop of many filters save and
-    // restore their state around them; the band-pass's own recurrence overlaps the detector's);
-    // then the dynamic band and the output gain. All of it local: it cannot alias the audio.
+    // In pieces of the scratch buffer's length: the static part of the voicing, with the
+    // detection band-pass and the detector's level follower on the mean of the channels' shaped
+    // samples in the same loop (their recurrences overlap the filters'); the detector's response,
+    // which turns the levels into the dynamic band's gains (the library calls for its logarithm
+    // and the gain would make a filter loop keep its state in memory); then the dynamic band and
+    // the output gain. All of it local: it cannot alias the audio.
     SvfEqBandPair dynamic (dynamicBands);
-    TptBandPassPair detect (detectFilters);
-    auto bandDetector = detector;
+    Listener<stereo> listener { TptBandPassPair (detectFilters), detector, scratch.data() };
     const Float2 makeup = Float2::broadcast (outputGain);
     float cachedDb = dynamicCachedDb;
     float cachedGain = dynamicCachedGain;
-    const float channelCount = static_cast<float> (channels);
     const auto load = [x0, x1] (int j) { return Float2::loadFrame<stereo> (x0, x1, j); };
 
     for (int begin = 0; begin < samples; begin += scratchLength)
     {
-        const int end = std::min (samples, begin + scratchLength);
+        const int length = std::min (samples - begin, scratchLength);
+        shape<layout, stereo> (audio.slice (begin, length), listener);
 
-        for (int j = begin; j < end; ++j)
+        listener.detector.respondToAll (scratch.data(), length, dynamicMaxCutDb);
+        for (int k = 0; k < length; ++k)
         {
-            const Float2 band = detect.tick (load (j));
-            const float sum = stereo ? band.first() + band.second() : 0.0f + band.first();
-            const float dB = bandDetector.process (sum / channelCount, dynamicMaxCutDb) + dynamicStaticDb;
+            const float dB = scratch[static_cast<size_t> (k)] + dynamicStaticDb;
             if (! exactlyEqual (dB, cachedDb))
             {
                 cachedDb = dB;
                 cachedGain = gainFromDbViaExp (dB);
             }
-            scratch[static_cast<size_t> (j - begin)] = cachedGain;
+            scratch[static_cast<size_t> (k)] = cachedGain;
         }
 
-        for (int j = begin; j < end; ++j)
-            (dynamic.tickBell (load (j), scratch[static_cast<size_t> (j - begin)]) * makeup).template storeFrame<stereo> (x0, x1, j);
+        for (int k = 0; k < length; ++k)
+        {
+            const int j = begin + k;
+            (dynamic.tickBell (load (j), scratch[static_cast<size_t> (k)]) * makeup).template storeFrame<stereo> (x0, x1, j);
+        }
     }
 
+    // The framework's filters snap their memories to zero at the end of every block.
+    highPass.snapMemories (channels);
+    lowPass.snapMemories (channels);
+
     dynamic.storeTo (dynamicBands, channels);
-    detect.storeTo (detectFilters, channels);
-    detector = bandDetector;
+    listener.detect.storeTo (detectFilters, channels);
+    detector = listener.detector;
     dynamicCachedDb = cachedDb;
     dynamicCachedGain = cachedGain;
 }

@@ -10,6 +10,7 @@
 #include "dsp/TptBandPass.h"
 #include "dsp/TptBandPassPair.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -21,8 +22,8 @@ namespace veranto
     Does nothing until prepared.
 
     It runs in three per-sample passes (see ToneStages): it listens to the 400 Hz band of the
-    signal inside the first pass, then turns what it heard into the bands' gains, then runs its
-    three bands.
+    signal and follows its level inside the first pass, then turns the level into the bands'
+    gains, then runs its three bands.
 */
 class MaderaStage : public ToneControl<MaderaStage>
 {
@@ -64,25 +65,60 @@ public:
         float cachedBoostDb = SvfEqBand::noCachedGainDb, boostGain = 1.0f;
         float cachedCompanionDb = SvfEqBand::noCachedGainDb, companionGain = 1.0f;
 
-        // The detector's input at sample k: the 400 Hz band of the channels' mean (also while cutting).
+        // Chunk sample j (piece sample k) into the detection: the 400 Hz band of the channels'
+        // mean (filtered also while cutting), followed by the detector's level follower while
+        // boosting. The envelope waits in the boost's gain buffer for computeGains.
         template <bool stereo>
-        void listen (Float2 x, int k) noexcept
+        void listen (Float2 x, int j, int k) noexcept
         {
             const Float2 band = detect.tick (x);
             const float left = band.first();
             const float right = stereo ? band.second() : left;
-            boostGains[k] = (left + right) * 0.5f;
+            if (ramp.at (j) > 0.0f)
+                boostGains[k] = detector.follow ((left + right) * 0.5f);
         }
 
         // The detector, and the bands' gains for samples [begin, end) of the chunk (one piece).
         void computeGains (int begin, int end) noexcept
+        {
+            if (! ramp.moving && ramp.to > 0.0f)
+                computeSteadyBoostGains (end - begin);
+            else
+                computeAnyGains (begin, end);
+        }
+
+        // The same for a piece at one boost: the detector responds to every sample.
+        void computeSteadyBoostGains (int samples) noexcept
+        {
+            const float maderaDb = ramp.to;
+            const float companionDb = maderaDb * companionDbPerBoostDb;
+            detector.respondToAll (boostGains, samples, maderaDb);
+            for (int k = 0; k < samples; ++k)
+            {
+                const float boostDb = maderaDb + boostGains[k];
+                if (! exactlyEqual (boostDb, cachedBoostDb))
+                {
+                    cachedBoostDb = boostDb;
+                    boostGain = gainFromDbViaExp (boostDb);
+                }
+                boostGains[k] = boostGain;
+            }
+            if (! exactlyEqual (companionDb, cachedCompanionDb))
+            {
+                cachedCompanionDb = companionDb;
+                companionGain = gainFromDbViaExp (companionDb);
+            }
+            std::fill_n (companionGains, samples, companionGain);
+        }
+
+        void computeAnyGains (int begin, int end) noexcept
         {
             for (int j = begin; j < end; ++j)
             {
                 const auto k = static_cast<size_t> (j - begin);
                 const float maderaDb = ramp.at (j);
                 const float companionDb = maderaDb > 0.0f ? maderaDb * companionDbPerBoostDb : 0.0f;
-                const float heldBackDb = maderaDb > 0.0f ? detector.process (boostGains[k], maderaDb) : 0.0f;
+                const float heldBackDb = maderaDb > 0.0f ? detector.respond (boostGains[k], maderaDb) : 0.0f;
 
                 const float boostDb = maderaDb + heldBackDb;
                 if (! exactlyEqual (boostDb, cachedBoostDb))

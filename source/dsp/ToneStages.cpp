@@ -92,7 +92,7 @@ void ToneStages::run (ChannelPair audio, Active active) noexcept
                     store (x, j);
                 }
                 if constexpr (decltype (withMadera)::value)
-                    maderaRun.template listen<both> (x, j - begin);
+                    maderaRun.template listen<both> (x, j, j - begin);
             }
         };
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 using namespace veranto;
 
 using namespace dsptest;
@@ -176,4 +180,42 @@ TEST (BandDetector, CutIsTwoThirdsOfExcess)
         out = d.process (sineSample (n, 3121.0, amplitude), 12.0f);
     // Two thirds of the 9 dB excess, less what the 4 s average has followed in the 0.2 s since.
     EXPECT_NEAR (out, -(2.0 / 3.0) * 9.0 * std::exp (-0.2 / 4.0), 0.05);
+}
+
+TEST (BandDetector, RespondingToARunMatchesRespondingSampleBySample)
+{
+    // Runs of every length around the update interval and longer ones, so that runs start at
+    // every phase of the update counter; a burst, decays and silence, so that the cut ramps both
+    // ways, at two maximum cuts.
+    for (float maxCut : { 6.0f, 12.0f })
+    {
+        auto one = voicingDetector(), all = voicingDetector();
+        std::vector<float> levels;
+        long n = 0;
+        int runIndex = 0;
+        float deepest = 0.0f;
+        while (n < static_cast<long> (1.5 * fs))
+        {
+            const int length = std::array { 1, 2, 3, 4, 5, 7, 64, 257, 1000 }[static_cast<size_t> (runIndex++ % 9)];
+            levels.clear();
+            std::vector<float> expected;
+            for (int k = 0; k < length; ++k, ++n)
+            {
+                const double amplitude = (n / 9000) % 3 == 0 ? 0.8 : ((n / 9000) % 3 == 1 ? 0.05 : 0.0);
+                const float x = sineSample (n, 3121.0, amplitude);
+                expected.push_back (one.respond (one.follow (x), maxCut));
+                levels.push_back (all.follow (x));
+            }
+            all.respondToAll (levels.data(), length, maxCut);
+            for (int k = 0; k < length; ++k)
+                ASSERT_EQ (levels[static_cast<size_t> (k)], expected[static_cast<size_t> (k)])
+                    << "max cut " << maxCut << ", run of " << length << ", sample " << k;
+            ASSERT_EQ (all.updateCounter, one.updateCounter);
+            ASSERT_EQ (all.averageDb, one.averageDb);
+            ASSERT_EQ (all.reductionDb, one.reductionDb);
+            ASSERT_EQ (all.reductionSmoother.getCurrentValue(), one.reductionSmoother.getCurrentValue());
+            deepest = std::min (deepest, *std::min_element (levels.begin(), levels.end()));
+        }
+        EXPECT_LT (deepest, -maxCut / 2.0f); // the cut did ramp
+    }
 }

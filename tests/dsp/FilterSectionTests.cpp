@@ -289,3 +289,41 @@ TEST (FilterSection, MatchesTheFrameworkFilterBitForBit)
         }
     }
 }
+
+TEST (FilterSection, CascadeInOnePassMatchesTheTwoSectionsInTurn)
+{
+    constexpr double fs = 48000.0;
+    for (const auto& first : sectionCases)
+        for (const auto& second : sectionCases)
+        {
+            FilterSection a, b, oneA, oneB;
+            a.design (fs, designOf (first));
+            b.design (fs, designOf (second));
+            oneA.design (fs, designOf (first));
+            oneB.design (fs, designOf (second));
+
+            std::mt19937 rng (11);
+            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+            int block = 0;
+            // A block near the snap, then silence: exact zeros only if both sections snapped.
+            for (int size : { 1, 37, 300, 64, 256, 511 })
+            {
+                const int channels = block++ == 5 ? 1 : 2;
+                juce::AudioBuffer<float> turns (channels, size), onePass (channels, size);
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < size; ++i)
+                        turns.setSample (c, i, size == 300 ? 1.0e-9f * noise (rng) : (size == 64 ? 0.0f : noise (rng)));
+                onePass.makeCopyOf (turns);
+
+                process (a, turns, channels, size);
+                process (b, turns, channels, size);
+                FilterSection::processCascade (oneA, oneB, ChannelPair::of (onePass, channels, size));
+
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < size; ++i)
+                        ASSERT_EQ (onePass.getSample (c, i), turns.getSample (c, i))
+                            << first.name << " then " << second.name << ", block of " << size << ", channel " << c
+                            << ", sample " << i;
+            }
+        }
+}
