@@ -148,16 +148,11 @@ void FilterSection::snapMemories (int channels) noexcept
                 juce::dsp::util::snapToZero (m);
 }
 
-void FilterSection::Run::storeTo (FilterSection& section, int channels) const noexcept
+void FilterSection::Run::finish (FilterSection& section, int channels) const noexcept
 {
     a.storeTo (section.slotA, channels);
     b.storeTo (section.slotB, channels);
     c.storeTo (section.slotC, channels);
-}
-
-void FilterSection::Run::finish (FilterSection& section, int channels) const noexcept
-{
-    storeTo (section, channels);
     section.snapMemories (channels);
 }
 } // namespace veranto

@@ -139,9 +139,6 @@ struct FilterSection
             }
         }
 
-        // Stores the memories back, for a run that continues the same block.
-        void storeTo (FilterSection& section, int channels) const noexcept;
-
         // Stores the memories back and snaps them to zero below 1e-8, as the framework's filter
         // does at the end of every block.
         void finish (FilterSection& section, int channels) const noexcept;

@@ -2,6 +2,7 @@
 
 #include "dsp/BiquadSectionPair.h"
 #include "dsp/DspMath.h"
+#include "dsp/Float4.h"
 #include "dsp/SectionFactors.h"
 #include "dsp/SkewedCascade.h"
 #include "dsp/SvfSectionPair.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace veranto
 {
@@ -33,6 +35,70 @@ void setupPair (std::array<SvfEqBand, 2>& bands, double sampleRate, float hz, fl
     for (auto& band : bands)
         band.setup (sampleRate, hz, q, shape);
 }
+
+// The dynamic band on both channels (lanes 0 and 1) beside the detection band-pass on both
+// (lanes 2 and 3), each on samples of its own: one operation serves both filters, lane by lane
+// the arithmetic of SvfEqBandPair::tickBell and TptBandPassPair::tick (the same filter core).
+struct DynamicBeside
+{
+    Float4 g, kg, d, s1, s2;
+    float k; // the dynamic band's damping
+
+    DynamicBeside (const std::array<SvfEqBand, 2>& bands, const std::array<TptBandPass, 2>& filters) noexcept
+        : g (Float4::of (bands[0].g, bands[0].g, filters[0].g, filters[0].g)),
+          kg (Float4::of (bands[0].kPlusG, bands[0].kPlusG, filters[0].g + filters[0].r2, filters[0].g + filters[0].r2)),
+          d (Float4::of (bands[0].d, bands[0].d, filters[0].h, filters[0].h)),
+          s1 (Float4::of (bands[0].s1, bands[1].s1, filters[0].s1, filters[1].s1)),
+          s2 (Float4::of (bands[0].s2, bands[1].s2, filters[0].s2, filters[1].s2)),
+          k (bands[0].k)
+    {
+    }
+
+    // The dynamic band on x at linear gain G, and the band-pass on detectIn: their outputs.
+    std::pair<Float2, Float2> tick (Float2 x, float gain, Float2 detectIn) noexcept
+    {
+        Float4 bp, lp;
+        SvfEqBand::step (Float4::fromHalves (x, detectIn), s1, s2, g, kg, d, bp, lp);
+        return { x + Float2::broadcast ((gain - 1.0f) * k) * bp.low(), bp.high() };
+    }
+
+    // The dynamic band alone: the band-pass's memories stay.
+    Float2 dynamic (Float2 x, float gain) noexcept
+    {
+        const Float4 held1 = s1, held2 = s2;
+        const Float2 y = tick (x, gain, x).first;
+        s1 = Float4::lowAndHigh (s1, held1);
+        s2 = Float4::lowAndHigh (s2, held2);
+        return y;
+    }
+
+    // The band-pass alone: the dynamic band's memories stay.
+    Float2 detect (Float2 x) noexcept
+    {
+        const Float4 held1 = s1, held2 = s2;
+        const Float2 band = tick (x, 1.0f, x).second;
+        s1 = Float4::lowAndHigh (held1, s1);
+        s2 = Float4::lowAndHigh (held2, s2);
+        return band;
+    }
+
+    // Channel 1's memories are left alone after a mono run.
+    void storeTo (std::array<SvfEqBand, 2>& bands, std::array<TptBandPass, 2>& filters, int channels) const noexcept
+    {
+        const Float2 bandS1 = s1.low(), bandS2 = s2.low(), filterS1 = s1.high(), filterS2 = s2.high();
+        bands[0].s1 = bandS1.first();
+        bands[0].s2 = bandS2.first();
+        filters[0].s1 = filterS1.first();
+        filters[0].s2 = filterS2.first();
+        if (channels > 1)
+        {
+            bands[1].s1 = bandS1.second();
+            bands[1].s2 = bandS2.second();
+            filters[1].s1 = filterS1.second();
+            filters[1].s2 = filterS2.second();
+        }
+    }
+};
 
 // Whether two voicings run the same filters: the same orders and the same bands in use.
 constexpr bool sameShape (const InputVoicing::Settings& a, const InputVoicing::Settings& b) noexcept
@@ -96,9 +162,8 @@ void InputVoicing::process (ChannelPair audio) noexcept
 }
 
 template <InputVoicing::Layout layout, bool stereo>
-void InputVoicing::shape (ChannelPair audio, Listener<stereo>& listener) noexcept
+void InputVoicing::shape (ChannelPair audio) noexcept
 {
-    auto listen = listener;
     using Shape = SvfEqBand::Shape;
     float* const x0 = audio.x0;
     float* const x1 = audio.x1;
@@ -124,11 +189,7 @@ void InputVoicing::shape (ChannelPair audio, Listener<stereo>& listener) noexcep
         const float honkGain = honk.gainFor (settings.honk.gainDb);
 
         auto first = SkewedCascade::sameSample ([&highPassFirst] (Float2 x, int) { return highPassFirst.firstOrder (x); });
-        auto last = SkewedCascade::sameSample ([&honk, honkGain, &listen] (Float2 x, int j) {
-            const Float2 y = honk.tickBell (x, honkGain);
-            listen (y, j);
-            return y;
-        });
+        auto last = SkewedCascade::sameSample ([&honk, honkGain] (Float2 x, int) { return honk.tickBell (x, honkGain); });
         SkewedCascade::run (audio.samples, load, store, first, biquads, shelfAndBox, last);
 
         highPassFirst.storeTo (highPass.slotA, channels);
@@ -148,11 +209,7 @@ void InputVoicing::shape (ChannelPair audio, Listener<stereo>& listener) noexcep
         const float honkGain = honk.gainFor (settings.honk.gainDb);
 
         auto lowPassStage = SkewedCascade::sameSample ([&lowPassBiquad] (Float2 x, int) { return lowPassBiquad.biquad (x); });
-        auto last = SkewedCascade::sameSample ([&honk, honkGain, &listen] (Float2 x, int j) {
-            const Float2 y = honk.tickBell (x, honkGain);
-            listen (y, j);
-            return y;
-        });
+        auto last = SkewedCascade::sameSample ([&honk, honkGain] (Float2 x, int) { return honk.tickBell (x, honkGain); });
         SkewedCascade::run (audio.samples, load, store, highPassBiquads, lowPassStage, bodyAndBox, last);
 
         highPassBiquads.storeTo (highPass.slotB, highPass.slotC, channels);
@@ -179,10 +236,9 @@ void InputVoicing::shape (ChannelPair audio, Listener<stereo>& listener) noexcep
             if (settings.honk.on)
                 x = honk.tickBell (x, honkGain);
             store (x, j);
-            listen (x, j);
         }
-        hp.storeTo (highPass, channels);
-        lp.storeTo (lowPass, channels);
+        hp.finish (highPass, channels);
+        lp.finish (lowPass, channels);
         if (settings.lowShelf.on)
             shelf.storeTo (lowShelfBands, channels);
         if (settings.body.on)
@@ -191,62 +247,88 @@ void InputVoicing::shape (ChannelPair audio, Listener<stereo>& listener) noexcep
             box.storeTo (boxBands, channels);
         if (settings.honk.on)
             honk.storeTo (honkBands, channels);
-    }
-    listener = listen;
-}
-
-template <InputVoicing::Layout layout, bool stereo>
-void InputVoicing::run (ChannelPair audio) noexcept
-{
-    const int channels = stereo ? 2 : 1;
-    float* const x0 = audio.x0;
-    float* const x1 = audio.x1;
-    const int samples = audio.samples;
-
-    // In pieces of the scratch buffer's length: the static part of the voicing, with the
-    // detection band-pass and the detector's level follower on the mean of the channels' shaped
-    // samples in the same loop (their recurrences overlap the filters'); the detector's response,
-    // which turns the levels into the dynamic band's gains (the library calls for its logarithm
-    // and the gain would make a filter loop keep its state in memory); then the dynamic band and
-    // the output gain. All of it local: it cannot alias the audio.
-    SvfEqBandPair dynamic (dynamicBands);
-    Listener<stereo> listener { TptBandPassPair (detectFilters), detector, scratch.data() };
-    const Float2 makeup = Float2::broadcast (outputGain);
-    float cachedDb = dynamicCachedDb;
-    float cachedGain = dynamicCachedGain;
-    const auto load = [x0, x1] (int j) { return Float2::loadFrame<stereo> (x0, x1, j); };
-
-    for (int begin = 0; begin < samples; begin += scratchLength)
-    {
-        const int length = std::min (samples - begin, scratchLength);
-        shape<layout, stereo> (audio.slice (begin, length), listener);
-
-        listener.detector.respondToAll (scratch.data(), length, dynamicMaxCutDb);
-        for (int k = 0; k < length; ++k)
-        {
-            const float dB = scratch[static_cast<size_t> (k)] + dynamicStaticDb;
-            if (! exactlyEqual (dB, cachedDb))
-            {
-                cachedDb = dB;
-                cachedGain = gainFromDbViaExp (dB);
-            }
-            scratch[static_cast<size_t> (k)] = cachedGain;
-        }
-
-        for (int k = 0; k < length; ++k)
-        {
-            const int j = begin + k;
-            (dynamic.tickBell (load (j), scratch[static_cast<size_t> (k)]) * makeup).template storeFrame<stereo> (x0, x1, j);
-        }
+        return;
     }
 
     // The framework's filters snap their memories to zero at the end of every block.
     highPass.snapMemories (channels);
     lowPass.snapMemories (channels);
+}
 
-    dynamic.storeTo (dynamicBands, channels);
-    listener.detect.storeTo (detectFilters, channels);
-    detector = listener.detector;
+template <InputVoicing::Layout layout, bool stereo>
+void InputVoicing::run (ChannelPair audio) noexcept
+{
+    shape<layout, stereo> (audio);
+
+    // Then the detection and the dynamic band, in pieces: the detection band-pass with the
+    // detector's level follower on one piece; the detector's response, which turns the levels
+    // into the dynamic band's gains (the library calls for its logarithm and the gain would make
+    // a filter loop keep its state in memory); then the dynamic band and the output gain on that
+    // piece, beside the detection of the next one in the other two lanes, so that the two
+    // filters' recurrences overlap. All of it local: it cannot alias the audio.
+    float* const x0 = audio.x0;
+    float* const x1 = audio.x1;
+    const int samples = audio.samples;
+    const auto load = [x0, x1] (int j) { return Float2::loadFrame<stereo> (x0, x1, j); };
+    constexpr float channelCount = stereo ? 2.0f : 1.0f;
+
+    DynamicBeside filters (dynamicBands, detectFilters);
+    auto bandDetector = detector;
+    const Float2 makeup = Float2::broadcast (outputGain);
+    const auto level = [&] (Float2 band) {
+        const float sum = stereo ? band.first() + band.second() : 0.0f + band.first();
+        return bandDetector.follow (sum / channelCount);
+    };
+    const auto dynamicOut = [&] (Float2 y, int j) { (y * makeup).template storeFrame<stereo> (x0, x1, j); };
+
+    float cachedDb = dynamicCachedDb;
+    float cachedGain = dynamicCachedGain;
+    const auto respond = [&] (float* levels, int length) {
+        bandDetector.respondToAll (levels, length, dynamicMaxCutDb);
+        for (int k = 0; k < length; ++k)
+        {
+            const float dB = levels[k] + dynamicStaticDb;
+            if (! exactlyEqual (dB, cachedDb))
+            {
+                cachedDb = dB;
+                cachedGain = gainFromDbViaExp (dB);
+            }
+            levels[k] = cachedGain;
+        }
+    };
+
+    // Two buffers, each a piece long: the gains of the piece whose dynamic band is due, and the
+    // levels of the piece being detected.
+    float* gains = scratch.data();
+    float* levels = scratch.data() + piece;
+    int due = 0, dueLength = 0; // the piece whose dynamic band is due
+
+    for (int begin = 0; begin < samples; begin += piece)
+    {
+        const int length = std::min (piece, samples - begin);
+        int k = 0;
+        for (; k < std::min (length, dueLength); ++k)
+        {
+            const auto [dynamicY, band] = filters.tick (load (due + k), gains[k], load (begin + k));
+            dynamicOut (dynamicY, due + k);
+            levels[k] = level (band);
+        }
+        for (; k < length; ++k)
+            levels[k] = level (filters.detect (load (begin + k)));
+        for (; k < dueLength; ++k)
+            dynamicOut (filters.dynamic (load (due + k), gains[k]), due + k);
+
+        respond (levels, length);
+        std::swap (gains, levels);
+        due = begin;
+        dueLength = length;
+    }
+    for (int k = 0; k < dueLength; ++k)
+        dynamicOut (filters.dynamic (load (due + k), gains[k]), due + k);
+
+    const int channels = stereo ? 2 : 1;
+    filters.storeTo (dynamicBands, detectFilters, channels);
+    detector = bandDetector;
     dynamicCachedDb = cachedDb;
     dynamicCachedGain = cachedGain;
 }

@@ -3,9 +3,7 @@
 #include "dsp/BandDetector.h"
 #include "dsp/ChannelPair.h"
 #include "dsp/FilterSection.h"
-#include "dsp/Float2.h"
 #include "dsp/StageSpec.h"
-#include "dsp/TptBandPassPair.h"
 #include "dsp/SvfEqBand.h"
 #include "dsp/TptBandPass.h"
 
@@ -95,29 +93,9 @@ private:
     template <Layout layout, bool stereo>
     void run (ChannelPair audio) noexcept;
 
-    // What listens to the shaped samples: the detection band-pass and the detector's level
-    // follower on the mean of the channels, the levels into a buffer. Copied into the loop that
-    // uses it, so that its state stays in registers there.
-    template <bool stereo>
-    struct Listener
-    {
-        TptBandPassPair detect;
-        BandDetector detector;
-        float* levels; // per sample of a piece
-
-        void operator() (Float2 x, int k) noexcept
-        {
-            const Float2 band = detect.tick (x);
-            const float sum = stereo ? band.first() + band.second() : 0.0f + band.first();
-            constexpr float channelCount = stereo ? 2.0f : 1.0f;
-            levels[k] = detector.follow (sum / channelCount);
-        }
-    };
-
-    // The static part of the voicing, in place: band-limiting and the static EQ bands, with the
-    // listener hearing each shaped sample.
+    // The static part of the voicing, in place: band-limiting and the static EQ bands.
     template <Layout layout, bool stereo>
-    void shape (ChannelPair audio, Listener<stereo>& listener) noexcept;
+    void shape (ChannelPair audio) noexcept;
 
     Settings settings;
     FilterSection highPass, lowPass;
@@ -127,8 +105,9 @@ private:
     float dynamicCachedDb = SvfEqBand::noCachedGainDb; // the dynamic band's gain, shared by both channels
     float dynamicCachedGain = 1.0f;
     float outputGain = 1.0f;
-    // The dynamic band's gain per sample, for a piece of a chunk.
-    static constexpr int scratchLength = 256;
-    std::array<float, scratchLength> scratch {};
+    // The detection and the dynamic band run in pieces this long; the scratch holds the levels
+    // of one piece and the dynamic band's gains for the one before.
+    static constexpr int piece = 64;
+    std::array<float, 2 * piece> scratch {};
 };
 } // namespace veranto

@@ -247,3 +247,40 @@ TEST (InputVoicing, NothingForEmptyCountsAndMonoUsesChannelZero)
     EXPECT_NE (b.getSample (0, 0), 1.0f);
     EXPECT_EQ (b.getSample (1, 0), 1.0f);
 }
+
+TEST (InputVoicing, HowAChunkIsCutDoesNotChangeTheOutput)
+{
+    // The detection and the dynamic band run in pieces, one piece's band beside the next one's
+    // detection: chunks of any length, across the piece boundaries, give the same samples as
+    // chunks of the prepared size. Loud and quiet stretches keep the detector's cut moving.
+    const int lengths[] = { 1, 37, 63, 64, 65, 127, 128, 129, 300, 1000, 4800 };
+    for (int line : { 1, 2 })
+        for (int channels : { 2, 1 })
+        {
+            constexpr int total = 48000;
+            juce::AudioBuffer<float> whole (channels, total);
+            std::mt19937 rng (5);
+            std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < total; ++i)
+                    whole.setSample (c, i, dist (rng) * ((i / 3000) % 2 == 0 ? 0.8f : 0.02f));
+            juce::AudioBuffer<float> cut (whole);
+
+            auto reference = makeVoicing (line), pieces = makeVoicing (line);
+            for (int start = 0; start < total; start += 4800)
+                reference.process (ChannelPair::of (whole, channels, total).slice (start, std::min (4800, total - start)));
+            size_t next = 0;
+            for (int start = 0; start < total;)
+            {
+                const int length = std::min (lengths[next++ % std::size (lengths)], total - start);
+                pieces.process (ChannelPair::of (cut, channels, total).slice (start, length));
+                start += length;
+            }
+
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < total; ++i)
+                    ASSERT_EQ (cut.getSample (c, i), whole.getSample (c, i))
+                        << "line " << line << ", " << channels << " channels, channel " << c << ", sample " << i;
+            EXPECT_EQ (pieces.getDynamicBandDb(), reference.getDynamicBandDb());
+        }
+}
