@@ -303,9 +303,11 @@ void InputVoicing::run (ChannelPair audio) noexcept
     float* levels = scratch.data() + piece;
     int due = 0, dueLength = 0; // the piece whose dynamic band is due
 
-    for (int begin = 0; begin < samples; begin += piece)
+    // A short chunk in two pieces, so that even then half of it runs side by side.
+    const int pieceLength = std::clamp ((samples + 1) / 2, 1, piece);
+    for (int begin = 0; begin < samples; begin += pieceLength)
     {
-        const int length = std::min (piece, samples - begin);
+        const int length = std::min (pieceLength, samples - begin);
         int k = 0;
         for (; k < std::min (length, dueLength); ++k)
         {
