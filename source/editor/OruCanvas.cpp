@@ -32,6 +32,7 @@ OruCanvas::OruCanvas (juce::AudioProcessorValueTreeState& parametersToUse, const
       backPanelImage (PanelPictures::load ("back_panel_jpg")),
       glow (frontPanelImage, PanelPictures::load ("front_panel_lit_jpg")),
       badge (PanelPictures::load ("update_logo_png")),
+      logoBackdrop (frontPanelImage, glow.getLitPicture(), PanelGeometry::logo),
       controls (parameters),
       focusRing (*this),
       openInBrowser ([] (const juce::String& address) { BrowserLauncher::open (address); })
@@ -98,8 +99,10 @@ void OruCanvas::paint (juce::Graphics& g)
         return;
     }
 
-    // A repaint of the glow alone takes the pictures as scaled for this window before.
-    if (! glow.paintPicturesFromBackdrop (g, canvasToDevice()))
+    // A repaint of the glow alone, or of the logo alone, takes the pictures as scaled for this
+    // window before.
+    const auto toDevice = canvasToDevice();
+    if (! glow.paintPicturesFromBackdrop (g, toDevice) && ! logoBackdrop.paint (g, toDevice, glow.litOpacity()))
     {
         if (frontPanelImage.isValid())
             g.drawImage (frontPanelImage, bounds, juce::RectanglePlacement::stretchToFit);

@@ -2,6 +2,7 @@
 
 #include "editor/OruBypassLed.h"
 #include "editor/OruFocusRing.h"
+#include "editor/OruGlowBackdrop.h"
 #include "editor/OruGrMeter.h"
 #include "editor/OruLedMeter.h"
 #include "editor/OruPanelControls.h"
@@ -74,6 +75,7 @@ private:
     juce::Image frontPanelImage, backPanelImage;
     OruValveGlow glow;
     OruUpdateBadge badge;
+    OruGlowBackdrop logoBackdrop; // the pictures under the logo, for the badge's pulse
     bool showingBack = false;
 
     OruPanelControls controls;

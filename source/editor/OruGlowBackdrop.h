@@ -4,9 +4,10 @@
 
 namespace veranto
 {
-/** The two front pictures under the glow repaint area, scaled once to the window's pixels, so that
-    a repaint of the glow alone copies and blends them instead of scaling the 1200 x 900 pictures
-    again. They are scaled anew when the canvas is drawn at another size.
+/** The two front pictures under an area the canvas repaints alone (the glow's, the logo's),
+    scaled once to the window's pixels, so that a repaint of that area copies and blends them
+    instead of scaling the 1200 x 900 pictures again. They are scaled anew when the canvas is
+    drawn at another size.
 
     Scaled here as a whole repaint of the canvas scales them, the pixels are those it draws, within
     one step where the renderer's interpolation starts afresh at the edge of a smaller repaint.

@@ -52,6 +52,10 @@ public:
     juce::Rectangle<int> getRepaintArea() const noexcept { return repaintArea; }
     bool usesRepaintArea() const noexcept { return useRepaintArea; }
     const OruGlowBackdrop& getBackdrop() const noexcept { return backdrop; }
+    const juce::Image& getLitPicture() const noexcept { return litPicture; }
+
+    // How strongly the lit picture shows over the front one now, 0..1.
+    float litOpacity() const noexcept;
 
     static juce::Rectangle<int> findDifferenceBox (const juce::Image& first, const juce::Image& second);
     static juce::Rectangle<int> repaintAreaFor (juce::Rectangle<int> differenceBox);
@@ -59,8 +63,6 @@ public:
     static bool isUsableRepaintArea (juce::Rectangle<int> area) noexcept;
 
 private:
-    float litOpacity() const noexcept;
-
     juce::Image litPicture;
     float valveTarget = 0.0f, hotTarget = 0.0f; // where the gain puts them, 0..1
     float valveLevel = 0.0f, hotLevel = 0.0f;   // eased towards the targets, 0..1

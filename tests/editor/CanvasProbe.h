@@ -28,6 +28,7 @@ struct OruCanvas::Probe
     static bool showsBack (const OruCanvas& c) { return c.showingBack; }
 
     static const OruValveGlow& glow (const OruCanvas& c) { return c.glow; }
+    static const OruGlowBackdrop& logoBackdrop (const OruCanvas& c) { return c.logoBackdrop; }
     static OruPanelControls& controls (OruCanvas& c) { return c.controls; }
     static OruUpdateLink& updateLink (OruCanvas& c) { return c.updateLink; }
     static OruFocusRing& focusRing (OruCanvas& c) { return c.focusRing; }

@@ -183,7 +183,7 @@ TEST (Editor, HostForcedSizeShowsBlackBars)
     EXPECT_EQ (processor.editorWidth.load(), 1000);
 }
 
-TEST (Editor, GlowRepaintAloneMatchesAWholePaintAtEverySize)
+TEST (Editor, GlowOrLogoRepaintAloneMatchesAWholePaintAtEverySize)
 {
     // Gain high enough for the lit picture and the hot glow both to show.
     VerantoAudioProcessor processor;
@@ -194,43 +194,54 @@ TEST (Editor, GlowRepaintAloneMatchesAWholePaintAtEverySize)
     Probe::tick (canvas);
     const auto& glow = Probe::glow (canvas);
 
+    // The areas the canvas repaints alone, each with the backdrop that paints it.
+    struct Area
+    {
+        const char* name;
+        juce::Rectangle<int> area; // design units
+        const OruGlowBackdrop& backdrop;
+    };
+    const Area areas[] = { { "glow", glow.getRepaintArea(), glow.getBackdrop() },
+                           { "logo", PanelGeometry::logo, Probe::logoBackdrop (canvas) } };
+
     // Sizes of the window's own proportion and others (black bars), at uneven scales.
     for (const auto& size : { juce::Point<int> (650, 487), { 480, 360 }, { 1600, 1200 }, { 777, 583 }, { 1000, 600 } })
-    {
-        editor.setSize (size.x, size.y);
-        const juce::String what = size.toString();
-        const auto whole = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-        const auto toEditor = canvas.getTransform();
-        const auto area = glow.getRepaintArea().toFloat().transformedBy (toEditor).getSmallestIntegerContainer();
+        for (const auto& row : areas)
+        {
+            editor.setSize (size.x, size.y);
+            const juce::String what = juce::String (row.name) + " at " + size.toString();
+            const auto whole = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+            const auto toEditor = canvas.getTransform();
+            const auto area = row.area.toFloat().transformedBy (toEditor).getSmallestIntegerContainer();
 
-        const int scalingsBefore = glow.getBackdrop().getScalings();
-        const auto part = editor.createComponentSnapshot (area, true, 1.0f);
-        EXPECT_EQ (glow.getBackdrop().getScalings(), scalingsBefore + 1) << what << ": scaled once for the size";
-        editor.createComponentSnapshot (area, true, 1.0f);
-        EXPECT_EQ (glow.getBackdrop().getScalings(), scalingsBefore + 1) << what << ": and then reused";
+            const int scalingsBefore = row.backdrop.getScalings();
+            const auto part = editor.createComponentSnapshot (area, true, 1.0f);
+            EXPECT_EQ (row.backdrop.getScalings(), scalingsBefore + 1) << what << ": scaled once for the size";
+            editor.createComponentSnapshot (area, true, 1.0f);
+            EXPECT_EQ (row.backdrop.getScalings(), scalingsBefore + 1) << what << ": and then reused";
 
-        // The panel's own pixels, away from the controls that paint over it: the renderer's
-        // interpolation may round them differently by one where a paint's clip begins.
-        int largestDifference = 0;
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-            {
-                const juce::Point<float> at ((float) (area.getX() + x), (float) (area.getY() + y));
-                bool underControl = false;
-                for (auto* child : canvas.getChildren())
+            // The panel's own pixels, away from the controls that paint over it: the renderer's
+            // interpolation may round them differently by one where a paint's clip begins.
+            int largestDifference = 0;
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
                 {
-                    const auto childArea = child->getBounds().toFloat().transformedBy (toEditor).expanded (2.0f);
-                    underControl = underControl || (child->isVisible() && childArea.contains (at));
+                    const juce::Point<float> at ((float) (area.getX() + x), (float) (area.getY() + y));
+                    bool underControl = false;
+                    for (auto* child : canvas.getChildren())
+                    {
+                        const auto childArea = child->getBounds().toFloat().transformedBy (toEditor).expanded (2.0f);
+                        underControl = underControl || (child->isVisible() && childArea.contains (at));
+                    }
+                    if (underControl)
+                        continue;
+                    const auto a = part.getPixelAt (x, y), b = whole.getPixelAt ((int) at.x, (int) at.y);
+                    largestDifference =
+                        std::max ({ largestDifference, std::abs (a.getRed() - b.getRed()),
+                                    std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
                 }
-                if (underControl)
-                    continue;
-                const auto a = part.getPixelAt (x, y), b = whole.getPixelAt ((int) at.x, (int) at.y);
-                largestDifference =
-                    std::max ({ largestDifference, std::abs (a.getRed() - b.getRed()),
-                                std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
-            }
-        EXPECT_LE (largestDifference, 1) << what;
-    }
+            EXPECT_LE (largestDifference, 1) << what;
+        }
 }
 
 TEST (Editor, ResizeCornerKeepsFourToThreeWithinLimits)
