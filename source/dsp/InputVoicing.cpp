@@ -281,20 +281,12 @@ void InputVoicing::run (ChannelPair audio) noexcept
     };
     const auto dynamicOut = [&] (Float2 y, int j) { (y * makeup).template storeFrame<stereo> (x0, x1, j); };
 
-    float cachedDb = dynamicCachedDb;
-    float cachedGain = dynamicCachedGain;
+    // The dynamic band's gains from channel 0's gain cache: recomputed only when the dB value
+    // changes, and shared by both channels.
     const auto respond = [&] (float* levels, int length) {
         bandDetector.respondToAll (levels, length, dynamicMaxCutDb);
         for (int k = 0; k < length; ++k)
-        {
-            const float dB = levels[k] + dynamicStaticDb;
-            if (! exactlyEqual (dB, cachedDb))
-            {
-                cachedDb = dB;
-                cachedGain = gainFromDbViaExp (dB);
-            }
-            levels[k] = cachedGain;
-        }
+            levels[k] = dynamicBands[0].gainFor (levels[k] + dynamicStaticDb);
     };
 
     // Two buffers, each a piece long: the gains of the piece whose dynamic band is due, and the
@@ -331,7 +323,5 @@ void InputVoicing::run (ChannelPair audio) noexcept
     const int channels = stereo ? 2 : 1;
     filters.storeTo (dynamicBands, detectFilters, channels);
     detector = bandDetector;
-    dynamicCachedDb = cachedDb;
-    dynamicCachedGain = cachedGain;
 }
 } // namespace veranto

@@ -76,7 +76,7 @@ public:
     void process (ChannelPair audio) noexcept;
 
     // The dynamic band's gain in dB as last applied: the fixed -1 dB plus the detector's cut.
-    float getDynamicBandDb() const noexcept { return dynamicCachedDb; }
+    float getDynamicBandDb() const noexcept { return dynamicBands[0].cachedGainDb; }
 
 private:
     using BandPair = std::array<SvfEqBand, 2>; // channel 0, channel 1
@@ -102,8 +102,6 @@ private:
     BandPair lowShelfBands, bodyBands, boxBands, honkBands, dynamicBands;
     std::array<TptBandPass, 2> detectFilters;
     BandDetector detector;
-    float dynamicCachedDb = SvfEqBand::noCachedGainDb; // the dynamic band's gain, shared by both channels
-    float dynamicCachedGain = 1.0f;
     float outputGain = 1.0f;
     // The detection and the dynamic band run in pieces this long; the scratch holds the levels
     // of one piece and the dynamic band's gains for the one before.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/BandDetector.h"
-#include "dsp/DspMath.h"
 #include "dsp/Float2.h"
 #include "dsp/StageSpec.h"
 #include "dsp/SvfEqBand.h"
@@ -61,9 +60,8 @@ public:
         Ramp ramp;
         float* boostGains;     // what the detector heard, then the boost's gain, per sample of a piece
         float* companionGains; // the companion cuts' gain, per sample of a piece
-        // The gains are recomputed only when their dB value changes from the previous sample's.
-        float cachedBoostDb = SvfEqBand::noCachedGainDb, boostGain = 1.0f;
-        float cachedCompanionDb = SvfEqBand::noCachedGainDb, companionGain = 1.0f;
+        // The boost's gain and the companions' come from the boost's and the low companion's gain
+        // caches: recomputed only when their dB value changes.
 
         // Chunk sample j (piece sample k) into the detection: the 400 Hz band of the channels'
         // mean (filtered also while cutting), followed by the detector's level follower while
@@ -94,21 +92,8 @@ public:
             const float companionDb = maderaDb * companionDbPerBoostDb;
             detector.respondToAll (boostGains, samples, maderaDb);
             for (int k = 0; k < samples; ++k)
-            {
-                const float boostDb = maderaDb + boostGains[k];
-                if (! exactlyEqual (boostDb, cachedBoostDb))
-                {
-                    cachedBoostDb = boostDb;
-                    boostGain = gainFromDbViaExp (boostDb);
-                }
-                boostGains[k] = boostGain;
-            }
-            if (! exactlyEqual (companionDb, cachedCompanionDb))
-            {
-                cachedCompanionDb = companionDb;
-                companionGain = gainFromDbViaExp (companionDb);
-            }
-            std::fill_n (companionGains, samples, companionGain);
+                boostGains[k] = boost.gainFor (maderaDb + boostGains[k]);
+            std::fill_n (companionGains, samples, lowCompanion.gainFor (companionDb));
         }
 
         void computeAnyGains (int begin, int end) noexcept
@@ -120,19 +105,8 @@ public:
                 const float companionDb = maderaDb > 0.0f ? maderaDb * companionDbPerBoostDb : 0.0f;
                 const float heldBackDb = maderaDb > 0.0f ? detector.respond (boostGains[k], maderaDb) : 0.0f;
 
-                const float boostDb = maderaDb + heldBackDb;
-                if (! exactlyEqual (boostDb, cachedBoostDb))
-                {
-                    cachedBoostDb = boostDb;
-                    boostGain = gainFromDbViaExp (boostDb);
-                }
-                if (! exactlyEqual (companionDb, cachedCompanionDb))
-                {
-                    cachedCompanionDb = companionDb;
-                    companionGain = gainFromDbViaExp (companionDb);
-                }
-                boostGains[k] = boostGain;
-                companionGains[k] = companionGain;
+                boostGains[k] = boost.gainFor (maderaDb + heldBackDb);
+                companionGains[k] = lowCompanion.gainFor (companionDb);
             }
         }
 
