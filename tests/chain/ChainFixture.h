@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FilterLabel.h"
 #include "common/SignalAnalysis.h"
 #include "processor/VerantoAudioProcessor.h"
 

@@ -110,6 +110,50 @@ TEST (SignalChain, DefaultSmallSignalGainIsTheProductOfTheStages)
     EXPECT_GT (std::abs (toDb (measured)), 1.0);
 }
 
+// Each HPF and LPF choice, chosen by the host, does what its text says through the whole chain:
+// the small-signal gain is the product of the stages, with the filters' responses read from the
+// choices' texts alone (Butterworth, corner and order as named).
+TEST (SignalChain, FilterChoicesMatchTheirTexts)
+{
+    constexpr double amplitude = 0.001;
+    constexpr double saturation = 1.15, compressor = 0.95 * 1.05; // as in the default gain above
+
+    struct Setting
+    {
+        int highPass, lowPass;
+    };
+    const Setting settings[] = { { 0, 2 }, { 1, 2 }, { 2, 2 }, { 2, 0 }, { 2, 1 } };
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& setting : settings)
+        {
+            VerantoAudioProcessor p;
+            prepare (p, rate, 512);
+            setParam (p, "HPF_STATE", (float) setting.highPass);
+            setParam (p, "LPF_STATE", (float) setting.lowPass);
+            p.reset();
+            const auto hpf = p.apvts.getParameter ("HPF_STATE")->getCurrentValueAsText().toStdString();
+            const auto lpf = p.apvts.getParameter ("LPF_STATE")->getCurrentValueAsText().toStdString();
+            const double hpCorner = readFilterLabel (hpf).cornerHz, lpCorner = readFilterLabel (lpf).cornerHz;
+
+            for (double f : { hpCorner / 2, hpCorner, hpCorner * 2, lpCorner / 2, lpCorner, lpCorner * 1.25 })
+            {
+                if (f > 0.4 * rate)
+                    continue;
+                const auto in = makeSine (f, rate, (int) (0.5 * rate), amplitude);
+                const auto out = run (p, in, 512);
+                const double pole = 1.0 - 2.0 * pi * 5.0 / rate;
+                const auto z1 = std::polar (1.0, -2.0 * pi * f / rate);
+                const double dcBlocker = std::abs ((1.0 - z1) / (1.0 - pole * z1));
+                const double expected = saturation * compressor * dcBlocker * highPassOfLabel (hpf, f, rate)
+                                        * lowPassOfLabel (lpf, f, rate);
+                const size_t half = in.size() / 2;
+                const double measured = amplitudeAt (out, f, rate, half, half) / amplitude;
+                EXPECT_NEAR (toDb (measured), toDb (expected), 0.05) << hpf << " and " << lpf << " at " << f << " Hz, " << rate << " Hz";
+            }
+        }
+}
+
 TEST (SignalChain, LatencyIsTheRoundedSumAndNeverMoves)
 {
     for (int channels : { 1, 2 })
@@ -250,6 +294,54 @@ TEST (SignalChain, NonFiniteInputMutesTheChunkAndResets)
         const auto reference = run (fresh, clean, block);
         for (size_t j = 0; j < after.size(); ++j)
             ASSERT_EQ (after[j], reference[j]) << "sample " << j;
+    }
+}
+
+// The safety mute's other trigger: finite output whose RMS over a chunk passes 10,000 on any
+// channel. Only the bypassed path can carry such a level (the engaged chain ends in the
+// compressor's limiter), so the bypassed processor is fed a square wave whose RMS is its level,
+// 1 % under and 1 % over the threshold.
+TEST (SignalChain, RunawayFiniteOutputMutesTheChunkAndRestarts)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 128;
+    constexpr double runawayRms = 10000.0;
+    const auto clean = programme (4800, rate);
+
+    const auto bypassed = []
+    {
+        auto p = std::make_unique<VerantoAudioProcessor>();
+        prepare (*p, rate, block);
+        setParam (*p, "BYPASS", 1.0f);
+        p->reset();
+        return p;
+    };
+
+    for (const bool over : { false, true })
+    {
+        SCOPED_TRACE (over ? "1 % over" : "1 % under");
+        auto p = bypassed();
+        const auto latency = (size_t) p->getLatencySamples();
+        run (*p, clean, block);
+
+        // Two chunks of the square: the second holds nothing else.
+        const float level = (float) (runawayRms * (over ? 1.01 : 0.99));
+        std::vector<float> loud (2 * block);
+        for (size_t i = 0; i < loud.size(); ++i)
+            loud[i] = i % 2 == 0 ? level : -level;
+        const auto out = run (*p, loud, block);
+        for (size_t j = block; j < loud.size(); ++j)
+            ASSERT_EQ (out[j], over ? 0.0f : loud[j - latency]) << "sample " << j;
+
+        // Muted, the processor starts again as a freshly reset one, with nothing of the loud
+        // chunk left in its delay line; not muted, the delayed input simply goes on.
+        const auto after = run (*p, clean, block);
+        const auto reference = over ? run (*bypassed(), clean, block) : std::vector<float>();
+        for (size_t j = 0; j < after.size(); ++j)
+        {
+            const float expected = over ? reference[j] : j < latency ? loud[loud.size() - latency + j] : clean[j - latency];
+            ASSERT_EQ (after[j], expected) << "sample " << j;
+        }
     }
 }
 

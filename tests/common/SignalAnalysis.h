@@ -161,4 +161,59 @@ inline double highShelfMagnitude (double f, double fc, double rate, double q, do
     const std::complex<double> z1 = std::polar (1.0, -2.0 * pi * f / rate);
     return std::abs ((b0 + b1 * z1 + b2 * z1 * z1) / (a0 + a1 * z1 + a2 * z1 * z1));
 }
+
+//==============================================================================
+// The same designs as filters in double precision, for comparing waveforms.
+
+struct Biquad
+{
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0; // a0 = 1
+    double z1 = 0, z2 = 0;
+
+    double process (double x)
+    {
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+// The bilinear transform, pre-warped at fc, of (n2 s² + n1 s + n0) / (s² + d1 s + d0), s
+// normalised to fc.
+inline Biquad bilinear (double fc, double fs, double n2, double n1, double n0, double d1, double d0)
+{
+    const double c = 1.0 / std::tan (pi * std::min (fc, 0.45 * fs) / fs); // s = c (1 - z⁻¹) / (1 + z⁻¹)
+    const double a0 = c * c + d1 * c + d0;
+    Biquad q;
+    q.b0 = (n2 * c * c + n1 * c + n0) / a0;
+    q.b1 = 2.0 * (n0 - n2 * c * c) / a0;
+    q.b2 = (n2 * c * c - n1 * c + n0) / a0;
+    q.a1 = 2.0 * (d0 - c * c) / a0;
+    q.a2 = (c * c - d1 * c + d0) / a0;
+    return q;
+}
+
+// The state-variable bell: 1 + (G - 1) k s / (s² + k s + 1), k = 1/Q.
+inline Biquad bellFilter (double fc, double fs, double q, double gainDb)
+{
+    const double k = 1.0 / q;
+    return bilinear (fc, fs, 1.0, fromDb (gainDb) * k, 1.0, k, 1.0);
+}
+
+// The cookbook high shelf (see highShelfMagnitude).
+inline Biquad highShelfFilter (double fc, double fs, double q, double gainDb)
+{
+    const double a = std::pow (10.0, gainDb / 40.0);
+    const double w0 = 2.0 * pi * std::min (fc, 0.45 * fs) / fs;
+    const double cw = std::cos (w0), sa = 2.0 * std::sqrt (a) * std::sin (w0) / (2.0 * q);
+    const double a0 = (a + 1) - (a - 1) * cw + sa;
+    Biquad f;
+    f.b0 = a * ((a + 1) + (a - 1) * cw + sa) / a0;
+    f.b1 = -2 * a * ((a - 1) + (a + 1) * cw) / a0;
+    f.b2 = a * ((a + 1) + (a - 1) * cw - sa) / a0;
+    f.a1 = 2 * ((a - 1) - (a + 1) * cw) / a0;
+    f.a2 = ((a + 1) - (a - 1) * cw - sa) / a0;
+    return f;
+}
 } // namespace signal_test

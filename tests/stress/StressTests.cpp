@@ -624,6 +624,79 @@ TEST (OutputBound, HoldsWithEveryControlAtItsLimit)
     }
 }
 
+// With "Pre" routing the tone stages shape what the compressor gives them, so the worst case of
+// the processed path is the compressor's output through the tone stages' own responses. The
+// compressor's output is taken from the same processor with the tone controls flat (it comes
+// first, so the tone settings cannot change it), and the tone stages' responses from their
+// textbook designs: the output must follow them sample by sample, and its peak within 1 dB, at
+// each end of every tone control (MADERA's boost, held back while its band is loud, only at its cut).
+TEST (OutputBound, PreRoutingPeakFollowsTheToneStages)
+{
+    using namespace signal_test;
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    struct Tones
+    {
+        const char* name;
+        float cuerpo, madera, foco, brillo;
+    };
+    const Tones settings[] = { { "boosts", 12, -12, 12, 15 }, { "cuts", -12, -12, -12, -15 } };
+
+    const auto processed = [&] (const Tones& t, const juce::AudioBuffer<float>& input)
+    {
+        VerantoAudioProcessor p;
+        chain_test::setParam (p, "IN_GAIN", 24.0f);
+        chain_test::setParam (p, "COMP_ROUTING", 0.0f);
+        chain_test::setParam (p, "COMPRESOR", 1.0f);
+        for (auto [id, value] : { std::pair { "CUERPO", t.cuerpo }, { "MADERA", t.madera }, { "FOCO", t.foco }, { "BRILLO", t.brillo } })
+            chain_test::setParam (p, id, value);
+        chain_test::prepare (p, rate, block);
+        juce::AudioBuffer<float> buffer (input);
+        juce::MidiBuffer midi;
+        for (int pos = 0; pos < buffer.getNumSamples(); pos += block)
+        {
+            juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), pos,
+                                            std::min (block, buffer.getNumSamples() - pos));
+            p.processBlock (chunk, midi);
+        }
+        return buffer;
+    };
+
+    for (double frequency : { 50.0, 1000.0, rate / 5.0 })
+    {
+        const auto input = squareWave (1, (int) (0.3 * rate), frequency, rate);
+        const auto flat = processed ({ "flat", 0, 0, 0, 0 }, input);
+        for (const auto& t : settings)
+        {
+            // The textbook cascade: CUERPO, MADERA and FOCO bells; at their boosts FOCO's 8.8 kHz and
+            // BRILLO's 6.6 kHz companion cuts of 3 dB; BRILLO's shelf.
+            std::vector<Biquad> tones { bellFilter (120, rate, 0.92, t.cuerpo), bellFilter (400, rate, 0.92, t.madera),
+                                        bellFilter (4000, rate, 1.41, t.foco), highShelfFilter (9000, rate, 0.5, t.brillo) };
+            if (t.foco > 0)
+                tones.push_back (bellFilter (8800, rate, 0.44, -3.0 * t.foco / 12.0));
+            if (t.brillo > 0)
+                tones.push_back (bellFilter (6600, rate, 0.92, -3.0 * t.brillo / 15.0));
+
+            const auto out = processed (t, input);
+            double expectedPeak = 0.0, peak = 0.0, worstDifference = 0.0;
+            for (int i = 0; i < input.getNumSamples(); ++i)
+            {
+                double y = flat.getSample (0, i);
+                for (auto& f : tones)
+                    y = f.process (y);
+                expectedPeak = std::max (expectedPeak, std::abs (y));
+                peak = std::max (peak, (double) std::abs (out.getSample (0, i)));
+                worstDifference = std::max (worstDifference, std::abs (y - out.getSample (0, i)));
+            }
+            EXPECT_NEAR (toDb (peak), toDb (expectedPeak), 1.0) << t.name << ", square " << frequency << " Hz";
+            // Single-precision filters against double: the waveform itself within 0.1 % of its peak.
+            EXPECT_LE (worstDifference, 1.0e-3 * expectedPeak) << t.name << ", square " << frequency << " Hz";
+            std::cout << "[bound] Pre, tones " << t.name << ", square " << frequency << " Hz: peak " << peak
+                      << ", through the textbook tone stages " << expectedPeak << "\n";
+        }
+    }
+}
+
 // prepareToPlay on a running processor, at a new rate or block size, must leave nothing of the
 // old stream behind: afterwards it processes exactly like a processor prepared once.
 TEST (RePrepare, MidStreamMatchesAFreshlyPreparedProcessor)
