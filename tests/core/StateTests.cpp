@@ -1,5 +1,4 @@
 #include "common/ExactlyEqual.h"
-#include "processor/StateBlockCheck.h"
 #include "processor/VerantoAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +281,17 @@ std::string repeated (const std::string& text, int times)
     return result;
 }
 
+// The state check's caps, written as numbers so that a test fails when a cap moves: far above
+// our own block (under 500 bytes, 13 elements, 2 levels, 2 attributes on an element), far below
+// what overflows the framework's recursive reader or stalls it.
+constexpr struct
+{
+    int depth = 8;
+    int elements = 128;
+    int attributesPerElement = 16;
+    size_t textBytes = 16 * 1024;
+} stateCaps;
+
 // Elements nested this deep (the root counts as one), with CUERPO's element on the root.
 std::string nested (int depth)
 {
@@ -328,8 +338,6 @@ TEST (State, RefusedBlocksChangeNothing)
             bytes[4 + i] = (juce::uint8) (length >> (8 * i));
         return b;
     };
-    const auto cap = (size_t) StateBlockCheck::maxTextBytes;
-
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "empty", juce::MemoryBlock() },
         { "8 bytes", juce::MemoryBlock (valid.getData(), 8) },
@@ -373,11 +381,11 @@ TEST (State, RefusedBlocksChangeNothing)
         { "text after the root", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>x") },
         // Nesting overflowed the stack; attribute counts stalled the loading thread.
         { "26,000 nested elements", blockFromText (nested (26000)) },
-        { "nested one level too deep", blockFromText (nested (StateBlockCheck::maxDepth + 1)) },
+        { "nested 9 levels deep", blockFromText (nested (stateCaps.depth + 1)) },
         { "100,000 attributes", blockFromText (withAttributes (100000)) },
-        { "one attribute too many", blockFromText (withAttributes (StateBlockCheck::maxAttributesPerElement + 1)) },
-        { "one element too many", blockFromText (withElements (StateBlockCheck::maxElements + 1)) },
-        { "one byte over the size cap", blockFromText (ofLength (cap + 1)) },
+        { "17 attributes on an element", blockFromText (withAttributes (stateCaps.attributesPerElement + 1)) },
+        { "129 elements", blockFromText (withElements (stateCaps.elements + 1)) },
+        { "one byte over 16 KiB of text", blockFromText (ofLength (stateCaps.textBytes + 1)) },
     };
 
     for (const auto& [name, block] : cases)
@@ -400,17 +408,16 @@ TEST (State, RefusedBlocksChangeNothing)
 // The caps leave room: states at each of them, and every form of reference, still load.
 TEST (State, StatesAtTheCapsLoad)
 {
-    const auto cap = (size_t) StateBlockCheck::maxTextBytes;
     const struct
     {
         const char* name;
         juce::MemoryBlock block;
         float cuerpo;
     } cases[] = {
-        { "nested as deep as allowed", blockFromText (nested (StateBlockCheck::maxDepth)), 9.0f },
-        { "as many attributes as allowed", blockFromText (withAttributes (StateBlockCheck::maxAttributesPerElement)), 9.0f },
-        { "as many elements as allowed", blockFromText (withElements (StateBlockCheck::maxElements)), 9.0f },
-        { "text as long as allowed", blockFromText (ofLength (cap)), 9.0f },
+        { "nested 8 levels deep", blockFromText (nested (stateCaps.depth)), 9.0f },
+        { "16 attributes on an element", blockFromText (withAttributes (stateCaps.attributesPerElement)), 9.0f },
+        { "128 elements", blockFromText (withElements (stateCaps.elements)), 9.0f },
+        { "16 KiB of text", blockFromText (ofLength (stateCaps.textBytes)), 9.0f },
         // U+0031 and U+0032: "12".
         { "character references", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"&#x31;&#50;\"/></PARAMETERS>"), 12.0f },
         { "predefined entities", blockFromText ("<PARAMETERS x=\"&lt;&gt;&amp;&quot;&apos;\"><PARAM id=\"CUERPO\" value=\"-1.5\"/></PARAMETERS>"), -1.5f },

@@ -526,9 +526,11 @@ std::string repeated (const std::string& piece, int times)
 
 std::vector<JsonRow> hostileJson (juce::int64 now)
 {
-    constexpr auto answerCap = (size_t) VelmorandVersionChecker::maxResponseBytes;
-    constexpr auto cacheCap = (size_t) VelmorandVersionChecker::maxCacheFileBytes;
-    const auto depth = VelmorandVersionChecker::maxJsonDepth;
+    // The caps as numbers, so that a test fails when one moves: an answer of 16 KiB, a cache file
+    // of six answers' worth plus 1 KiB for its own keys, JSON nested 8 levels deep.
+    constexpr size_t answerCap = 16 * 1024;
+    constexpr size_t cacheCap = 6 * answerCap + 1024;
+    constexpr int depth = 8;
 
     return {
         { "65,536 opening brackets", std::string (65536, '['), false, false },
@@ -786,7 +788,10 @@ TEST_F (VersionChecker, MissingCacheFolderIsCreated)
 }
 
 //==============================================================================
-TEST_F (VersionChecker, DestroyingWhileTheServerHangsReturnsPromptlyAndDropsTheResult)
+// The server never answers: the destructor must end the request itself (the client closes the
+// connection while the server still holds it), and nothing of the request reaches anyone. How
+// long closing takes is measured by veranto-bench (UpdateCheckClose).
+TEST_F (VersionChecker, DestroyingWhileTheServerHangsEndsTheRequestAndDropsTheResult)
 {
     TestHttpServer server (TestHttpServer::hang());
     auto checker = makeChecker (server.getEndpoint());
@@ -794,13 +799,10 @@ TEST_F (VersionChecker, DestroyingWhileTheServerHangsReturnsPromptlyAndDropsTheR
     // Wait until the request is really in flight.
     ASSERT_TRUE (pumpUntil ([&] { return server.getRequestCount() == 1; }, answerTimeoutMs));
     pumpMessages (100);
+    EXPECT_EQ (server.getHangsEndedByClient(), 0);
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     checker.reset();
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-
-    // The destructor waits at most about 2000 ms; allow generous slack on a loaded machine.
-    EXPECT_LT (elapsed, 5000.0);
+    EXPECT_TRUE (pumpUntil ([&] { return server.getHangsEndedByClient() == 1; }, answerTimeoutMs));
 
     pumpMessages (500);
     EXPECT_EQ (callbacks(), 0);
