@@ -60,6 +60,20 @@ def run(cmd, cwd, log):
         return subprocess.run(cmd, cwd=cwd, stdout=out, stderr=subprocess.STDOUT).returncode
 
 
+def failing_tests(cmd, cwd, log):
+    """Runs ctest; returns the names of the tests that failed (empty when all passed)."""
+    with open(log, "a") as out:
+        out.write("\n$ " + " ".join(cmd) + "\n")
+    result = subprocess.run(cmd, cwd=cwd, capture_output=True, text=True)
+    with open(log, "a") as out:
+        out.write(result.stdout + result.stderr)
+    if result.returncode == 0:
+        return []
+    names = [line.split(" - ", 1)[1].split(" (")[0] for line in result.stdout.split("The following tests FAILED:")[-1].splitlines()
+             if " - " in line]
+    return names or ["(ctest failed)"]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--list-file", default=os.path.join(ROOT, "tools", "mutate", "mutations.json"))
@@ -99,9 +113,9 @@ def main():
     if run(["cmake", "-S", scratch, "--preset", "tests"], scratch, log) or run([locked_build, build] + targets, scratch, log):
         print("mutate: the unmutated tree does not build; see the log", file=sys.stderr)
         return 1
-    for m in mutations:
-        if run(["ctest", "--timeout", "1200", "-R", m["tests"]], build, log):
-            print(f"mutate: the unmutated tree fails {m['tests']}; see the log", file=sys.stderr)
+    for tests in dict.fromkeys(m["tests"] for m in mutations):
+        if run(["ctest", "--timeout", "1200", "-R", tests], build, log):
+            print(f"mutate: the unmutated tree fails {tests}; see the log", file=sys.stderr)
             return 1
 
     results = []
@@ -113,15 +127,20 @@ def main():
         try:
             with open(path, "w") as f:
                 f.write(original.replace(m["find"], m["replace"], 1))
+            failed = []
             if run([locked_build, build] + m["targets"], scratch, log):
                 outcome = "did not build"
             else:
-                outcome = "caught" if run(["ctest", "--timeout", "1200", "-R", m["tests"]], build, log) else "SURVIVED"
+                failed = failing_tests(["ctest", "--timeout", "1200", "-R", m["tests"]], build, log)
+                outcome = "caught" if failed else "SURVIVED"
         finally:
             with open(path, "w") as f:
                 f.write(original)
         results.append((m, outcome))
-        print(f"  {outcome:13} {m['name']}  ({m['tests']}, {time.monotonic() - started:.0f} s)", flush=True)
+        print(f"  {outcome:13} {m['name']}  ({time.monotonic() - started:.0f} s)", flush=True)
+        shown = failed[:4] + ([f"and {len(failed) - 4} more"] if len(failed) > 4 else [])
+        for name in shown:
+            print(f"                  {name}", flush=True)
 
     # The programs as they were, for the next run.
     run([locked_build, build] + targets, scratch, log)
