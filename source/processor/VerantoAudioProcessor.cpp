@@ -1,5 +1,6 @@
 #include "processor/VerantoAudioProcessor.h"
 
+#include "processor/HostBlockLimit.h"
 #include "processor/ParameterLayout.h"
 #include "processor/StateBlockCheck.h"
 
@@ -108,9 +109,12 @@ ChainSettings VerantoAudioProcessor::readSettings (bool hostBypassed) const noex
     return settings;
 }
 
+// The chain is sized for the host's longest block up to the internal maximum (HostBlockLimit);
+// processHostBlock runs longer blocks in chunks of the prepared size.
 void VerantoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    chain.prepare (sampleRate, maximumExpectedSamplesPerBlock, getTotalNumInputChannels(), readSettings (false));
+    chain.prepare (sampleRate, HostBlockLimit::preparedSize (maximumExpectedSamplesPerBlock), getTotalNumInputChannels(),
+                   readSettings (false));
     if (chain.getLatencySamples() != getLatencySamples())
         setLatencySamples (chain.getLatencySamples());
 }

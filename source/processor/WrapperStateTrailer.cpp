@@ -98,19 +98,27 @@ private:
     const std::uint64_t n;
     std::uint64_t pos = 0;
 };
+
+constexpr std::uint64_t sizeFieldBytes = 8, zeroBytes = 8;
+
+// The private data's size as the trailer states it, before the marker.
+std::uint64_t claimedPrivateSize (const unsigned char* bytes, std::uint64_t size) noexcept
+{
+    std::uint64_t privateSize = 0;
+    for (std::uint64_t k = 0; k < sizeFieldBytes; ++k)
+        privateSize |= (std::uint64_t) bytes[size - WrapperStateTrailer::markerBytes - sizeFieldBytes + k] << (8 * k);
+    return privateSize;
+}
 } // namespace
 
 bool WrapperStateTrailer::isSound (const void* block, std::uint64_t size) noexcept
 {
-    constexpr std::uint64_t sizeFieldBytes = 8, zeroBytes = 8;
     const auto* bytes = static_cast<const unsigned char*> (block);
     if (bytes == nullptr || size < markerBytes + sizeFieldBytes + zeroBytes
         || std::memcmp (bytes + size - markerBytes, marker, markerBytes) != 0)
         return false;
 
-    std::uint64_t privateSize = 0;
-    for (std::uint64_t k = 0; k < sizeFieldBytes; ++k)
-        privateSize |= (std::uint64_t) bytes[size - markerBytes - sizeFieldBytes + k] << (8 * k);
+    const std::uint64_t privateSize = claimedPrivateSize (bytes, size);
 
     const auto room = size - markerBytes - sizeFieldBytes - zeroBytes;
     if (privateSize > room)
@@ -123,5 +131,13 @@ bool WrapperStateTrailer::isSound (const void* block, std::uint64_t size) noexce
 
     const auto* privateData = bytes + size - markerBytes - sizeFieldBytes - privateSize;
     return PrivateDataReader (privateData, privateSize).tree();
+}
+
+std::uint64_t WrapperStateTrailer::pluginStateSize (const void* block, std::uint64_t size) noexcept
+{
+    if (! isSound (block, size))
+        return size;
+    const auto privateSize = claimedPrivateSize (static_cast<const unsigned char*> (block), size);
+    return size - markerBytes - sizeFieldBytes - privateSize - zeroBytes;
 }
 } // namespace veranto

@@ -87,6 +87,9 @@ TEST (ProcessorShell, PrepareClampsRateAndBlockSize)
         { 0.0, 256, 44100.0, 256 },
         { -1.0, 0, 44100.0, 1 },
         { 96000.0, -5, 96000.0, 1 },
+        // Longer announcements are prepared for the internal maximum, 8192 samples.
+        { 48000.0, 8193, 48000.0, 8192 },
+        { 44100.0, 2147483647, 44100.0, 8192 },
     };
     for (const auto& c : cases)
     {
