@@ -11,6 +11,7 @@ import tempfile
 import unittest
 
 TOOL = None
+SERDI = None
 HOMEPAGE = "https://velmorand.com"
 
 # A cut of JUCE 7's dsp.ttl: a choice with its scale points at normalised values, a continuous
@@ -100,9 +101,12 @@ class TurtleFix(unittest.TestCase):
                 result, written = self.run_tool(given)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(written, expected)
-                if shutil.which("serdi"):
-                    subprocess.run(["serdi", "-i", "turtle", "-o", "ntriples", self.path, "file:///x"],
-                                   capture_output=True, check=True)
+                # What the fix writes must still be Turtle: serd reads it whole, with every subject.
+                serd = subprocess.run([SERDI, "-i", "turtle", "-o", "ntriples", self.path, "file:///x"],
+                                      capture_output=True, text=True, timeout=60)
+                self.assertEqual(serd.returncode, 0, serd.stderr)
+                for subject in ("oru-veranto:INPUT_SOURCE>", "oru-veranto:CUERPO>", "oru-veranto>"):
+                    self.assertIn(subject, serd.stdout)
 
     def test_what_it_cannot_fix_fails_the_build(self):
         cases = {
@@ -141,4 +145,9 @@ if __name__ == "__main__":
     parser.add_argument("--tool", required=True)
     args, rest = parser.parse_known_args()
     TOOL = args.tool
+    # serd's reader is the check that the fixed files are still Turtle: without it that check
+    # would silently go (scripts/install-deps.sh test installs the serdi package).
+    SERDI = shutil.which("serdi")
+    if SERDI is None:
+        sys.exit("turtle_fix_tests.py: serdi is missing (Debian package serdi; scripts/install-deps.sh test)")
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=1)

@@ -1,6 +1,8 @@
 // veranto-presets: writes the factory presets as VST3 preset files (.vstpreset) through the built
 // VST3, as a host's preset browser saves them, and checks each one by loading it into a fresh
-// instance and reading back all twelve parameter values.
+// instance and reading back all twelve parameter values. With --print it loads one preset file
+// into a fresh instance and prints what the plug-in then holds, so that a test can compare a
+// written file with its definition without going through this tool's own reading of it.
 #include "ParameterSettings.h"
 #include "PluginHost.h"
 #include "StrictJson.h"
@@ -15,8 +17,11 @@ namespace
 {
 constexpr const char* usage =
     "usage: veranto-presets --out FOLDER [--plugin BUNDLE.vst3] [--definitions FILE.json]\n"
+    "       veranto-presets --print FILE.vstpreset [--plugin BUNDLE.vst3]\n"
     "  Writes one .vstpreset file per preset defined in FILE.json (name and ID: VALUE settings;\n"
-    "  unnamed parameters keep their defaults) and checks each through a fresh instance.\n";
+    "  unnamed parameters keep their defaults) and checks each through a fresh instance.\n"
+    "  --print loads FILE into a fresh instance and prints one line per parameter, in host order:\n"
+    "  ID, name, value (0..1) and the plug-in's text for it, separated by tabs.\n";
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -175,9 +180,9 @@ std::vector<float> parameterValues (juce::AudioPluginInstance& plugin)
     return values;
 }
 
-// The values a fresh instance holds once it has loaded the preset file. The host's parameter
-// objects learn of a loaded preset only through a state round trip, as after a project load.
-std::vector<float> loadBack (const juce::File& bundle, const juce::MemoryBlock& file)
+// A fresh instance that has loaded the preset file. The host's parameter objects learn of a
+// loaded preset only through a state round trip, as after a project load.
+std::unique_ptr<juce::AudioPluginInstance> loadPreset (const juce::File& bundle, const juce::MemoryBlock& file)
 {
     auto plugin = load (bundle);
     PresetAccess access;
@@ -190,7 +195,28 @@ std::vector<float> loadBack (const juce::File& bundle, const juce::MemoryBlock& 
     plugin->getStateInformation (state);
     plugin->setStateInformation (state.getData(), (int) state.getSize());
     PluginHost::pumpMessages (50);
-    return parameterValues (*plugin);
+    return plugin;
+}
+
+std::vector<float> loadBack (const juce::File& bundle, const juce::MemoryBlock& file)
+{
+    return parameterValues (*loadPreset (bundle, file));
+}
+
+void printPreset (const juce::File& bundle, const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+        ToolMain::fail ("cannot read " + file.getFullPathName());
+
+    const auto plugin = loadPreset (bundle, data);
+    const auto ids = ParameterSettings::getIds();
+    for (int i = 0; i < ids.size(); ++i)
+    {
+        const auto* param = plugin->getParameters()[i];
+        std::printf ("%s\t%s\t%.9g\t%s\n", ids[i].toRawUTF8(), param->getName (100).toRawUTF8(), (double) param->getValue(),
+                     param->getCurrentValueAsText().toRawUTF8());
+    }
 }
 
 void writePreset (const juce::File& bundle, const Preset& preset, const juce::File& folder)
@@ -226,7 +252,7 @@ void writePreset (const juce::File& bundle, const Preset& preset, const juce::Fi
 
 int run (const juce::ArgumentList& args)
 {
-    juce::File bundle (VERANTO_DEFAULT_VST3_BUNDLE), definitions (VERANTO_DEFAULT_PRESET_DEFINITIONS), out;
+    juce::File bundle (VERANTO_DEFAULT_VST3_BUNDLE), definitions (VERANTO_DEFAULT_PRESET_DEFINITIONS), out, toPrint;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     for (int i = 0; i < args.size(); ++i)
     {
@@ -237,8 +263,17 @@ int run (const juce::ArgumentList& args)
             definitions = cwd.getChildFile (ToolMain::valueAfter (args, i));
         else if (option == "--out")
             out = cwd.getChildFile (ToolMain::valueAfter (args, i));
+        else if (option == "--print")
+            toPrint = cwd.getChildFile (ToolMain::valueAfter (args, i));
         else
             ToolMain::fail ("unknown option \"" + option + "\"");
+    }
+    if (toPrint != juce::File())
+    {
+        if (out != juce::File())
+            ToolMain::fail ("--print and --out do not go together");
+        printPreset (bundle, toPrint);
+        return 0;
     }
     if (out == juce::File())
         ToolMain::fail ("--out FOLDER is required");
