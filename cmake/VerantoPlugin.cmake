@@ -41,6 +41,17 @@ juce_add_plugin(OruVeranto
 # The framework's VST3 wrapper from a patched copy: it trusts the trailer it appends to every state.
 include("${CMAKE_CURRENT_LIST_DIR}/VerantoJucePatches.cmake")
 
+# The framework's LV2 wrapper from a patched copy: it trusts the size in front of a saved state's
+# text and the host's announced maximum block.
+include("${CMAKE_CURRENT_LIST_DIR}/VerantoLv2Patch.cmake")
+
+# The Standalone runs an application of our own (source/standalone), which checks the settings
+# file before the framework reads it; the shared code never contains it.
+if(TARGET OruVeranto_Standalone)
+    target_sources(OruVeranto_Standalone PRIVATE "${CMAKE_SOURCE_DIR}/source/standalone/StandaloneApp.cpp")
+    target_compile_definitions(OruVeranto_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+endif()
+
 # Sanitized plug-in modules leave the sanitizer runtime to the (sanitized) host that loads
 # them, so their references to it stay undefined until then.
 if(VERANTO_SANITIZERS)
