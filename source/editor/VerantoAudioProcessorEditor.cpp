@@ -30,8 +30,9 @@ VerantoAudioProcessorEditor::VerantoAudioProcessorEditor (VerantoAudioProcessor&
 
 VerantoAudioProcessorEditor::~VerantoAudioProcessorEditor()
 {
-    // The checker's thread stops while the canvas it reports to still exists.
-    versionChecker.reset();
+    // Ending the check can wait on the network: the checker goes to the instances' closer, which
+    // ends it on a thread of its own. From here on no result of it reaches the canvas.
+    processorRef.getVersionCheckerCloser().close (std::move (versionChecker));
     canvas.reset();
 }
 

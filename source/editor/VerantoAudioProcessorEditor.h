@@ -18,7 +18,8 @@ class VerantoAudioProcessor;
 /** The plug-in's window: a thin shell around the panel canvas. It keeps the window at 4:3
     between 480 x 360 and 1600 x 1200, scales the canvas's design space (PanelGeometry) into it
     (black bars where a host forces another proportion), adapts the knobs' drag distance to the
-    scale, remembers its width in the processor, and owns the update check.
+    scale, remembers its width in the processor, and runs the update check, which it hands to the
+    processor's VersionCheckerCloser when it closes instead of waiting for it.
 */
 class VerantoAudioProcessorEditor : public juce::AudioProcessorEditor
 {

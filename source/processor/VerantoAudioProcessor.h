@@ -5,6 +5,7 @@
 #include "processor/Controls.h"
 #include "processor/EditorWidth.h"
 #include "processor/MeterSource.h"
+#include "update/VersionCheckerCloser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -64,6 +65,10 @@ public:
     Level getOutputLevel() const noexcept override { return { getOutputMeter().getLevelDb(), getOutputMeter().isClipping() }; }
     float getGainReductionDb() const noexcept override { return chain.getGainReductionDb(); }
 
+    /** Where the editor leaves its version check when it closes. Every instance holds the
+        process's closer, so the last instance to go waits for the checks handed over to end. */
+    VersionCheckerCloser& getVersionCheckerCloser() const noexcept { return *versionCheckerCloser; }
+
 private:
     ChainSettings readSettings (bool hostBypassed) const noexcept;
     void processHostBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
@@ -73,6 +78,8 @@ private:
     std::array<std::atomic<float>*, Controls::count> rawValues {};
 
     SignalChain chain;
+
+    VersionCheckerCloser::Reference versionCheckerCloser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VerantoAudioProcessor)
 };

@@ -137,6 +137,30 @@ bool readSmallRegularFile (const juce::File& file, size_t maxBytes, juce::Memory
     return true;
    #endif
 }
+
+// Replaces file with the bytes through a temporary file beside it, renamed over it only once all
+// of them are known to be on disk: a full disk or a file-size limit leaves the old file as it was
+// (File::replaceWithText renames whatever part of the text got written).
+bool replaceWhole (const juce::File& file, const void* data, size_t size)
+{
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (out.failedToOpen())
+            return false;
+
+        const bool written = out.write (data, size);
+        out.flush(); // also syncs the file to disk
+
+        if (! written || out.getStatus().failed())
+            return false;
+    }
+
+    // The stream reports a failed write, but not a short one of its buffered bytes at flush().
+    return temporary.getFile().getSize() == (juce::int64) size && temporary.overwriteTargetFileWithTemporary();
+}
 } // namespace
 
 //==============================================================================
@@ -160,20 +184,36 @@ VelmorandVersionChecker::VelmorandVersionChecker (const juce::String& productCod
 
 VelmorandVersionChecker::~VelmorandVersionChecker()
 {
+    stopReporting();
+    cancelRequest();
+    stopThread (stopTimeoutMs);
+}
+
+void VelmorandVersionChecker::stopReporting()
+{
     // A result already posted but not yet delivered must do nothing from now on.
     aliveFlag->store (false);
 
     signalThreadShouldExit();
+}
 
-    {
-        const juce::ScopedLock sl (streamLock);
+void VelmorandVersionChecker::endRequestAndWait()
+{
+    stopReporting();
+    cancelRequest();
 
-        // Makes a blocked connect or read return.
-        if (activeStream != nullptr)
-            activeStream->cancel();
-    }
+    // No time limit: a thread stopped by force could leave the HTTP client's locks held.
+    stopThread (-1);
+}
 
-    stopThread (stopTimeoutMs);
+void VelmorandVersionChecker::cancelRequest()
+{
+    const juce::ScopedLock sl (streamLock);
+
+    // Makes a blocked connect or read return. With the curl back end this runs under the
+    // framework's process-wide curl lock and joins a name lookup still running.
+    if (activeStream != nullptr)
+        activeStream->cancel();
 }
 
 //==============================================================================
@@ -336,8 +376,10 @@ void VelmorandVersionChecker::writeCache()
         object->setProperty ("url_descarga", downloadUrl);
     }
 
-    // UTF-8 without byte-order mark, CR LF line ends, through a temporary file.
-    file.replaceWithText (juce::JSON::toString (juce::var (object.get())), false, false, "\r\n");
+    // UTF-8 without byte-order mark, CR LF line ends.
+    juce::MemoryOutputStream text;
+    text.writeText (juce::JSON::toString (juce::var (object.get())), false, false, "\r\n");
+    replaceWhole (file, text.getData(), text.getDataSize());
 }
 
 bool VelmorandVersionChecker::loadCache()

@@ -23,7 +23,9 @@ namespace veranto
     belongs to the running version, no request is made. The editor learns of an answer only
     through onResult, called on the message thread. All failures are silent.
 
-    Construct and destroy on the message thread.
+    Construct on the message thread. Destroying it ends the request and waits for the thread,
+    which can take as long as the network makes it; the editor therefore never destroys one
+    itself but hands it to a VersionCheckerCloser.
 */
 class VelmorandVersionChecker : public juce::Thread
 {
@@ -53,7 +55,7 @@ public:
         time stamp, well under 1 KiB. */
     static constexpr int maxCacheFileBytes = 6 * maxResponseBytes + 1024;
 
-    /** Time the destructor waits for the thread. */
+    /** Time the destructor waits for the thread (endRequestAndWait waits without limit). */
     static constexpr int stopTimeoutMs = 2000;
 
     /** productCode and currentVersion (the editor passes "ORU" and "1.0.0").
@@ -84,6 +86,16 @@ public:
     /** The thread body: the request. */
     void run() override;
 
+    /** From now on no result reaches onResult, not even one already posted, and the thread is
+        asked to stop (a blocked connect or read goes on until endRequestAndWait). Returns at once:
+        this is all the message thread does when the editor closes. */
+    void stopReporting();
+
+    /** Ends a request in flight and waits, without limit, for the thread to finish. Can block
+        for as long as the network makes it: cancelling a request whose name lookup hangs waits
+        for the system resolver to give up. Never call it on the message thread. */
+    void endRequestAndWait();
+
     /** The folder "Velmorand" in the user's application-data folder (on Windows the roaming
         one). Only computed here, never created until a cache file is written there. */
     static juce::File getDefaultCacheFolder();
@@ -95,6 +107,7 @@ private:
     void applyResponse (const juce::var& object);
     void writeCache();
     void postResult();
+    void cancelRequest();
 
     const juce::String productCode;
     const juce::String currentVersion;

@@ -10,6 +10,8 @@
 #include "update/MessagePump.h"
 
 #if JUCE_LINUX || JUCE_BSD
+ #include "update/ClosingProbes.h"
+ #include "update/HangingLookup.h"
  #include "update/StandInOpeners.h"
  #include "update/TestHttpServer.h"
 #endif
@@ -416,47 +418,101 @@ TEST (Editor, HostileDownloadAddressFromTheServiceStartsOnlyTheOpener)
 }
 #endif
 
-TEST (Editor, CheckerStopsBeforeTheCanvasGoesAndLateResultsAreDropped)
+#if JUCE_LINUX || JUCE_BSD
+// Closing the editor waits for nothing of the update check. The stand-in service holds its answer
+// until the editor has gone, and the processors' closer is still busy with another check (as it
+// is while a name lookup hangs): the checker is left untouched, so the answer still arrives, and
+// is dropped without a callback. Only the last instance to go waits for the check to end.
+TEST (Editor, ClosingHandsTheCheckerOverAndALateAnswerRunsNoCallback)
 {
-    struct ProbeChecker : VelmorandVersionChecker
-    {
-        ProbeChecker (std::function<void()> callback, const juce::File& folder, bool& canvasAlive,
-                      juce::Component::SafePointer<OruCanvas>& canvas)
-            : VelmorandVersionChecker (Editor::updateProductCode, Editor::productVersion, std::move (callback),
-                                       loopbackEndpoint, folder),
-              canvasAliveAtDestruction (canvasAlive), canvasToWatch (canvas)
-        {
-        }
-        ~ProbeChecker() override { canvasAliveAtDestruction = canvasToWatch.getComponent() != nullptr; }
-
-        bool& canvasAliveAtDestruction;
-        juce::Component::SafePointer<OruCanvas>& canvasToWatch;
-    };
-
+    veranto::test::TestHttpServer server (veranto::test::TestHttpServer::held (veranto::test::TestHttpServer::json (
+        R"({"hay_actualizacion": true, "url_descarga": "https://velmorand.com/descargas/oru"})")));
     TempFolder cache;
-    cache.writeAnswer (false, {});
-    VerantoAudioProcessor processor;
-    bool canvasAlive = false;
-    juce::Component::SafePointer<OruCanvas> watchedCanvas;
-    std::function<void()> keptCallback;
+    auto log = std::make_shared<veranto::test::EventLog>();
+    auto busy = std::make_shared<veranto::test::Gate>(), release = std::make_shared<veranto::test::Gate>();
+    auto callbacks = std::make_shared<std::atomic<int>> (0);
+    std::function<void()> editorsCallback;
+    VelmorandVersionChecker* checker = nullptr;
 
+    auto processor = std::make_unique<VerantoAudioProcessor>();
+    const veranto::test::OpenOnExit releaseOnExit { release };
+    auto editor = std::make_unique<Editor> (*processor, [&] (std::function<void()> onResult)
     {
-        Editor editor (processor, [&] (std::function<void()> onResult)
-                       {
-                           keptCallback = onResult;
-                           return std::make_unique<ProbeChecker> (std::move (onResult), cache.folder, canvasAlive,
-                                                                  watchedCanvas);
-                       });
-        watchedCanvas = editor.getCanvas();
-        ASSERT_NE (watchedCanvas.getComponent(), nullptr);
+        editorsCallback = onResult;
+        auto made = std::make_unique<veranto::test::LoggingChecker> ([callbacks, onResult] { ++*callbacks; onResult(); },
+                                                                      server.getEndpoint(), cache.folder, log);
+        checker = made.get();
+        return made;
+    });
+    ASSERT_TRUE (veranto::test::pumpUntil ([&] { return server.getRequestCount() == 1; }, 15000));
+
+    processor->getVersionCheckerCloser().close (std::make_unique<veranto::test::ClosingBlocker> (busy, release));
+    ASSERT_TRUE (busy->waitUntilOpen());
+
+    editor.reset();
+    log->add ("editor gone");
+    ASSERT_EQ (log->get(), std::vector<std::string> { "editor gone" }) << "the editor closed the check itself";
+    server.releaseHeldAnswers();
+
+    const auto cacheFile = cache.folder.getChildFile ("ORU_version_cache.json");
+    ASSERT_TRUE (veranto::test::pumpUntil ([&] { return ! checker->isThreadRunning(); }, 15000));
+    EXPECT_FALSE (checker->isNewVersionAvailable());
+    EXPECT_FALSE (cacheFile.exists());
+    veranto::test::pumpMessages (100);
+    EXPECT_EQ (callbacks->load(), 0);
+
+    // The editor's own callback, called after the editor has gone, does nothing either.
+    ASSERT_TRUE (editorsCallback);
+    editorsCallback();
+    veranto::test::pumpMessages (20);
+
+    release->open();
+    processor.reset();
+    log->add ("last instance gone");
+    EXPECT_EQ (log->get(), (std::vector<std::string> { "editor gone", "checker closed", "last instance gone" }));
+}
+
+// The same with a name lookup that hangs (the case that froze the host): the editor's destruction
+// returns while the lookup still waits, and the last instance waits for it.
+TEST (Editor, ClosingWhileTheNameLookupHangsReturnsFirst)
+{
+    if (! veranto::test::runsWithHangingLookup())
+    {
+        const auto run = veranto::test::runThisTestWithHangingLookup();
+
+        if (run.outcome == veranto::test::NamespaceRun::unavailable)
+            GTEST_SKIP() << run.output;
+
+        EXPECT_EQ (run.outcome, veranto::test::NamespaceRun::passed) << run.output;
+        return;
     }
 
-    EXPECT_TRUE (canvasAlive) << "the checker must be destroyed while the canvas still exists";
-    EXPECT_EQ (watchedCanvas.getComponent(), nullptr);
-    ASSERT_TRUE (keptCallback);
-    keptCallback(); // a result after the editor has gone does nothing
-    veranto::test::pumpMessages (20);
+    veranto::test::SilentNameServer nameServer;
+    ASSERT_TRUE (nameServer.isListening());
+    TempFolder cache;
+    auto log = std::make_shared<veranto::test::EventLog>();
+    auto callbacks = std::make_shared<std::atomic<int>> (0);
+
+    auto processor = std::make_unique<VerantoAudioProcessor>();
+    auto editor = std::make_unique<Editor> (*processor, [&] (std::function<void()> onResult)
+    {
+        return std::make_unique<veranto::test::LoggingChecker> ([callbacks, onResult] { ++*callbacks; onResult(); },
+                                                                "http://" + juce::String (veranto::test::hangingHost) + ":8787",
+                                                                cache.folder, log);
+    });
+    ASSERT_TRUE (veranto::test::pumpUntil ([&] { return nameServer.getQueryCount() > 0; }, 15000));
+
+    editor.reset();
+    log->add ("editor gone");
+    nameServer.release();
+    processor.reset();
+    log->add ("last instance gone");
+
+    EXPECT_EQ (log->get(), (std::vector<std::string> { "editor gone", "checker closed", "last instance gone" }));
+    veranto::test::pumpMessages (100);
+    EXPECT_EQ (callbacks->load(), 0);
 }
+#endif
 
 TEST (Editor, OpenAndCloseManyTimesWhileAudioRuns)
 {

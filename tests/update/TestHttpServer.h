@@ -33,7 +33,8 @@ public:
         respond,          // send `raw`, then close
         hang,             // read the request, never answer (until the client or the server closes)
         endless,          // send `raw` (headers), then body bytes without end
-        closeImmediately  // close without sending anything
+        closeImmediately, // close without sending anything
+        held              // read the request, send `raw` only once releaseHeldAnswers() is called
     };
 
     struct Answer
@@ -63,6 +64,13 @@ public:
     static Answer hang() { return { Behaviour::hang, {}, {} }; }
 
     static Answer closeImmediately() { return { Behaviour::closeImmediately, {}, {} }; }
+
+    /** The answer, held until releaseHeldAnswers() (or until the client gives up). */
+    static Answer held (Answer answer)
+    {
+        answer.behaviour = Behaviour::held;
+        return answer;
+    }
 
     static Answer endless()
     {
@@ -131,11 +139,22 @@ public:
         return juce::isPositiveAndBelow (index, (int) requests.size()) ? requests[(size_t) index] : std::string();
     }
 
-    /** Connections whose client closed first while the server was hanging. */
+    /** Connections whose client closed first while the server was hanging or holding its answer. */
     int getHangsEndedByClient() const { return hangsEndedByClient.load(); }
 
     /** Body bytes the endless answer managed to send. */
     juce::int64 getEndlessBytesSent() const { return endlessBytesSent.load(); }
+
+    /** Held answers go out now, and later ones at once. */
+    void releaseHeldAnswers()
+    {
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            heldAnswersReleased = true;
+        }
+
+        stopCondition.notify_all();
+    }
 
 private:
     // Binds boundPort (0: any free port) and stores the port bound.
@@ -177,6 +196,28 @@ private:
     {
         std::unique_lock<std::mutex> lock (mutex);
         return stopCondition.wait_for (lock, std::chrono::milliseconds (milliseconds), [this] { return stopping; });
+    }
+
+    // True once held answers may go; false if the server stops or the client closes first.
+    bool waitForRelease (int fd)
+    {
+        char byte;
+
+        for (;;)
+        {
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+
+                if (stopCondition.wait_for (lock, std::chrono::milliseconds (20), [this] { return stopping || heldAnswersReleased; }))
+                    return ! stopping;
+            }
+
+            if (waitFor (fd, POLLIN, 0) && ::recv (fd, &byte, 1, MSG_PEEK) <= 0)
+            {
+                ++hangsEndedByClient;
+                return false;
+            }
+        }
     }
 
     bool isStopping() const
@@ -271,6 +312,14 @@ private:
             requests.push_back (received);
         }
 
+        if (answer.behaviour == Behaviour::held)
+        {
+            if (! waitForRelease (fd))
+                return;
+
+            answer.behaviour = Behaviour::respond;
+        }
+
         switch (answer.behaviour)
         {
             case Behaviour::respond:
@@ -313,6 +362,7 @@ private:
             }
 
             case Behaviour::closeImmediately:
+            case Behaviour::held:
                 break;
         }
     }
@@ -324,6 +374,7 @@ private:
     mutable std::mutex mutex;
     std::condition_variable stopCondition;
     bool stopping = false;
+    bool heldAnswersReleased = false;
     std::vector<std::string> requests;
     std::vector<std::thread> connectionThreads;
     std::atomic<int> hangsEndedByClient { 0 };

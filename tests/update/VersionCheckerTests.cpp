@@ -139,12 +139,17 @@ TEST (DownloadAddress, OnlyAServiceOnLoopbackOpensLoopbackAddresses)
 // The tests below talk to a real server on loopback, written with POSIX sockets.
 #if ! JUCE_WINDOWS
 
+#include "update/ClosingProbes.h"
+#include "update/HangingLookup.h"
 #include "update/MessagePump.h"
 #include "update/TestHttpServer.h"
+#include "update/VersionCheckerCloser.h"
 
 #include <atomic>
 #include <cctype>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <memory>
 #include <string>
@@ -243,6 +248,31 @@ protected:
 
     juce::File root, cacheFolder;
     std::shared_ptr<std::atomic<int>> callbackCount = std::make_shared<std::atomic<int>> (0);
+};
+
+// Lowers the process's file-size limit for its lifetime, with SIGXFSZ ignored, so that a write
+// past the limit is cut short or fails instead of ending the program. Output written to a file
+// meanwhile (gtest's, if redirected to one) may be cut too; ctest reads it through a pipe.
+struct ScopedFileSizeLimit
+{
+    explicit ScopedFileSizeLimit (juce::int64 bytes)
+    {
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        ok = ::getrlimit (RLIMIT_FSIZE, &previous) == 0;
+        auto limited = previous;
+        limited.rlim_cur = (rlim_t) bytes;
+        ok = ok && ::setrlimit (RLIMIT_FSIZE, &limited) == 0;
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+    bool ok = false;
 };
 
 std::string requestLine (const std::string& request)
@@ -787,6 +817,66 @@ TEST_F (VersionChecker, MissingCacheFolderIsCreated)
     EXPECT_TRUE (cacheFile().existsAsFile());
 }
 
+// A write cut short (a full disk; here the process's file-size limit) leaves the old cache as it
+// was, with no temporary file beside it. The limits run up to one byte short of the new file,
+// and the file's own size must go through.
+TEST_F (VersionChecker, CacheWriteCutShortLeavesTheOldCache)
+{
+    TestHttpServer server (TestHttpServer::json (fullAnswer));
+
+    // The size of the file an answer makes (its time stamp keeps 13 digits).
+    {
+        auto checker = makeChecker (server.getEndpoint());
+        ASSERT_TRUE (waitForThreadEnd (*checker, answerTimeoutMs));
+    }
+    const auto newSize = cacheFile().getSize();
+    ASSERT_GT (newSize, 100);
+
+    struct Row { const char* what; juce::int64 limit; bool replaced; };
+    const Row rows[] = {
+        { "not one byte", 0, false },
+        { "one byte", 1, false },
+        { "half the file", newSize / 2, false },
+        { "one byte short", newSize - 1, false },
+        { "the whole file", newSize, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+
+        // Stale, so that the checker asks again and writes.
+        writeCache (juce::Time::currentTimeMillis() - 25 * hourMs, version, false);
+        juce::MemoryBlock before;
+        ASSERT_TRUE (cacheFile().loadFileAsData (before));
+        ASSERT_NE ((juce::int64) before.getSize(), newSize);
+
+        {
+            ScopedFileSizeLimit limit (row.limit);
+            ASSERT_TRUE (limit.ok);
+            auto checker = makeChecker (server.getEndpoint());
+            ASSERT_TRUE (waitForThreadEnd (*checker, answerTimeoutMs));
+            EXPECT_TRUE (checker->isNewVersionAvailable()) << "the answer counts, written or not";
+        }
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (cacheFile().loadFileAsData (after));
+
+        if (row.replaced)
+        {
+            EXPECT_EQ ((juce::int64) after.getSize(), newSize);
+            EXPECT_TRUE ((bool) readCache()["hay_actualizacion"]);
+        }
+        else
+        {
+            EXPECT_EQ (after, before);
+        }
+
+        EXPECT_EQ (cacheFolder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"),
+                   juce::Array<juce::File> { cacheFile() });
+    }
+}
+
 //==============================================================================
 // The server never answers: the destructor must end the request itself (the client closes the
 // connection while the server still holds it), and nothing of the request reaches anyone. How
@@ -827,6 +917,136 @@ TEST_F (VersionChecker, PostedResultNeverRunsAfterDestruction)
     pumpMessages (300);
     EXPECT_EQ (callbacks(), 0);
     EXPECT_EQ (server.getRequestCount(), 1);
+}
+
+//==============================================================================
+// The closer, which the editor hands its checker to: handing over returns while the name lookup
+// hangs, and only the last reference to the closer waits for the check to end. The stand-in name
+// server holds its answer until the hand-over has returned; how long anything takes is measured
+// by veranto-bench (UpdateCheckHandOver*, UpdateCheckLastInstance*).
+TEST_F (VersionChecker, HandingOverReturnsWhileTheNameLookupHangs)
+{
+    if (! test::runsWithHangingLookup())
+    {
+        const auto run = test::runThisTestWithHangingLookup();
+
+        if (run.outcome == test::NamespaceRun::unavailable)
+            GTEST_SKIP() << run.output;
+
+        EXPECT_EQ (run.outcome, test::NamespaceRun::passed) << run.output;
+        return;
+    }
+
+    test::SilentNameServer nameServer;
+    ASSERT_TRUE (nameServer.isListening());
+    auto log = std::make_shared<test::EventLog>();
+
+    {
+        VersionCheckerCloser::Reference closer;
+        auto checker = std::make_unique<test::LoggingChecker> ([count = callbackCount] { ++*count; },
+                                                               "http://" + juce::String (test::hangingHost) + ":8787",
+                                                               cacheFolder, log);
+        ASSERT_TRUE (pumpUntil ([&] { return nameServer.getQueryCount() > 0; }, answerTimeoutMs));
+
+        closer->close (std::move (checker));
+        log->add ("handed over");
+        nameServer.release();
+    }
+
+    log->add ("last reference gone");
+    EXPECT_EQ (log->get(), (std::vector<std::string> { "handed over", "checker closed", "last reference gone" }));
+    pumpMessages (100);
+    EXPECT_EQ (callbacks(), 0);
+    EXPECT_FALSE (cacheFile().exists());
+}
+
+// No result reaches the callback once the checker has been handed over: neither one posted
+// before and delivered after, nor an answer that arrives after (read, then dropped). The closer is
+// kept busy with another check meanwhile, so that only the hand-over itself can silence them.
+TEST_F (VersionChecker, HandedOverCheckerRunsNoCallback)
+{
+    auto busy = std::make_shared<test::Gate>(), release = std::make_shared<test::Gate>();
+    VersionCheckerCloser::Reference closer;
+    const test::OpenOnExit releaseOnExit { release };
+    closer->close (std::make_unique<test::ClosingBlocker> (busy, release));
+    ASSERT_TRUE (busy->waitUntilOpen());
+    auto log = std::make_shared<test::EventLog>();
+
+    {
+        SCOPED_TRACE ("posted before the hand-over");
+        TestHttpServer server (TestHttpServer::json (fullAnswer));
+        auto checker = makeChecker (server.getEndpoint());
+        ASSERT_TRUE (waitForThreadEnd (*checker, answerTimeoutMs));
+        ASSERT_TRUE (cacheFile().existsAsFile());
+        closer->close (std::move (checker));
+        pumpMessages (100);
+        EXPECT_EQ (callbacks(), 0);
+    }
+
+    {
+        SCOPED_TRACE ("arriving after the hand-over");
+        cacheFile().deleteFile();
+        TestHttpServer server (TestHttpServer::held (TestHttpServer::json (fullAnswer)));
+        auto checker = std::make_unique<test::LoggingChecker> ([count = callbackCount] { ++*count; }, server.getEndpoint(),
+                                                               cacheFolder, log);
+        auto* handedOver = checker.get();
+        ASSERT_TRUE (pumpUntil ([&] { return server.getRequestCount() == 1; }, answerTimeoutMs));
+        closer->close (std::move (checker));
+
+        // The closer waits on the blocker: the checker is still there, its request open.
+        ASSERT_TRUE (log->get().empty()) << "handing over closed the checker";
+        server.releaseHeldAnswers();
+        ASSERT_TRUE (waitForThreadEnd (*handedOver, answerTimeoutMs));
+        EXPECT_FALSE (handedOver->isNewVersionAvailable());
+        EXPECT_FALSE (cacheFile().exists());
+        pumpMessages (100);
+        EXPECT_EQ (callbacks(), 0);
+    }
+}
+
+// A reference that is not the last returns at once, even while the closer is busy; the last one
+// returns only after every checker handed over has been closed. A later reference gets a closer
+// again (a host loading the plug-in anew).
+TEST_F (VersionChecker, LastReferenceToTheCloserWaitsForEveryCheckerHandedOver)
+{
+    TestHttpServer server (TestHttpServer::hang());
+    auto log = std::make_shared<test::EventLog>();
+    auto busy = std::make_shared<test::Gate>(), release = std::make_shared<test::Gate>();
+    auto first = std::make_unique<VersionCheckerCloser::Reference>();
+    auto last = std::make_unique<VersionCheckerCloser::Reference>();
+    const test::OpenOnExit releaseOnExit { release };
+    ASSERT_EQ (&**first, &**last) << "one closer for all instances";
+
+    (*first)->close (std::make_unique<test::ClosingBlocker> (busy, release));
+    ASSERT_TRUE (busy->waitUntilOpen());
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto checker = std::make_unique<test::LoggingChecker> ([count = callbackCount] { ++*count; }, server.getEndpoint(),
+                                                               cacheFolder, log);
+        ASSERT_TRUE (pumpUntil ([&] { return server.getRequestCount() == i + 1; }, answerTimeoutMs));
+        (*first)->close (std::move (checker));
+    }
+
+    first.reset();
+    log->add ("first reference gone");
+    release->open();
+    last.reset();
+    log->add ("last reference gone");
+
+    EXPECT_EQ (log->get(), (std::vector<std::string> { "first reference gone", "checker closed", "checker closed",
+                                                       "last reference gone" }));
+    EXPECT_TRUE (pumpUntil ([&] { return server.getHangsEndedByClient() == 2; }, answerTimeoutMs));
+
+    {
+        VersionCheckerCloser::Reference again;
+        (*again).close (std::make_unique<test::LoggingChecker> (nullptr, server.getEndpoint(), cacheFolder, log));
+    }
+
+    log->add ("new reference gone");
+    EXPECT_EQ (log->get().back(), "new reference gone");
+    EXPECT_EQ (log->get().size(), 6u);
+    EXPECT_EQ (callbacks(), 0);
 }
 
 TEST_F (VersionChecker, ConnectionFailuresGiveNoCallbackAndNoCache)
