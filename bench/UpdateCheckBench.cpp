@@ -1,11 +1,14 @@
-// Closing the editor's update check. UpdateCheckClose*: how long destroying a checker blocks its
-// caller, while the version service holds the request without answering and once it has
-// answered. UpdateCheckHandOver*: how long the editor's part blocks the message thread now, handing
-// the checker to the instances' closer. UpdateCheckLastInstance*: how long the last instance to go
-// waits for the closer to end a check handed over just before. The service is a stand-in on
-// 127.0.0.1. The *HangingLookup cases need a name lookup that never answers: they run only under
-// tests/update/with-hanging-lookup.sh (the system resolver's default time-outs), and report an
-// error elsewhere.
+// Closing the editor's update check, against a stand-in version service on 127.0.0.1.
+//   UpdateCheckClose*: how long destroying a checker blocks its caller (what the editor did
+//   before): while the service's name lookup hangs, while the service holds the request without
+//   answering, and once it has answered.
+//   UpdateCheckHandOver*: how long the editor's part blocks the message thread now: handing the
+//   checker to the instances' closer.
+//   UpdateCheckLastInstance*: how long the last instance to go waits for the closer to end a
+//   check handed over just before.
+// The *HangingLookup cases need a name lookup that never answers: they run only under
+// tests/update/with-hanging-lookup.sh (with the system resolver's default time-outs) and report
+// an error elsewhere.
 #include "update/ClosingProbes.h"
 #include "update/HangingLookup.h"
 #include "update/MessagePump.h"
@@ -188,6 +191,7 @@ void lastInstance (benchmark::State& state, Service service)
     folder.deleteRecursively();
 }
 
+void UpdateCheckCloseHangingLookup (benchmark::State& state) { closeChecker (state, Service::hangingLookup); }
 void UpdateCheckCloseSilentServer (benchmark::State& state) { closeChecker (state, Service::silent); }
 void UpdateCheckCloseAfterAnswer (benchmark::State& state) { closeChecker (state, Service::answered); }
 void UpdateCheckHandOverHangingLookup (benchmark::State& state) { handOver (state, Service::hangingLookup); }
@@ -198,6 +202,7 @@ void UpdateCheckLastInstanceSilentServer (benchmark::State& state) { lastInstanc
 void UpdateCheckLastInstanceAfterAnswer (benchmark::State& state) { lastInstance (state, Service::answered); }
 } // namespace
 
+BENCHMARK (UpdateCheckCloseHangingLookup)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (UpdateCheckCloseSilentServer)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (UpdateCheckCloseAfterAnswer)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (UpdateCheckHandOverHangingLookup)->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
