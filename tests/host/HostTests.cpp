@@ -107,8 +107,7 @@ TEST (Host, ProcessesBlocksOfVaryingSize)
         std::mt19937 rng (7);
         juce::MidiBuffer midi;
         double phase = 0.0;
-        // VST3 hosts never exceed the maximum they prepared with (the framework's wrapper copies
-        // into buffers of that size); longer blocks are covered where the processor splits them.
+        // Within the maximum prepared with, as VST3 asks; longer blocks: HostBlockContractTests.
         for (int size : { 512, 1, 37, 256, 511, 64, 3, 512 })
         {
             juce::AudioBuffer<float> buffer (channels, size);
