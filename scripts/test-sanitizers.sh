@@ -35,7 +35,8 @@ if [[ "${1:-all}" != tsan ]]; then
     configure asan
     scripts/locked-build.sh build-asan veranto-core-tests veranto-dsp-tests veranto-chain-tests \
         veranto-update-tests veranto-editor-tests veranto-realtime-tests veranto-stress-tests veranto-concurrency-tests \
-        veranto-host-tests veranto-accessibility-tests veranto-fuzz-state veranto-fuzz-checker OruVeranto_VST3
+        veranto-host-tests veranto-accessibility-tests veranto-fuzz-state veranto-fuzz-checker OruVeranto_VST3 \
+        veranto-lv2-host-tests OruVeranto_Standalone veranto-fuzz-lv2-state veranto-fuzz-settings
     (cd build-asan && VERANTO_STRESS_SECONDS="${VERANTO_STRESS_SECONDS_SANITIZED:-60}" \
         ctest --output-on-failure -L "quick|stress|concurrency|host|fuzz" -E "^(render|lv2|snapshot)$") || status=1
 fi

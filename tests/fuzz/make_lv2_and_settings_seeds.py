@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Writes the seeds of the LV2 state fuzzer (corpus/lv2-state) and of the Standalone settings
+file fuzzer (corpus/settings).
+
+The hostile ones each brought down the host or the Standalone before StateText and
+SettingsFileCheck existed (or are of the same kind); the ones at the caps let the fuzzers mutate
+inputs that pass the size checks. Run it again after changing the caps in
+source/processor/StateText.h or SettingsFileCheck.h:
+
+    /usr/bin/python3 tests/fuzz/make_lv2_and_settings_seeds.py
+"""
+import os
+import struct
+import zlib
+
+TEXT_CAP = 24 * 1024        # StateText::maxTextBytes
+FILE_CAP = 256 * 1024       # SettingsFileCheck::maxFileBytes
+MAX_DEPTH = 16              # SettingsFileCheck::maxDepth
+MAX_ATTRIBUTES = 4096       # SettingsFileCheck::maxAttributes
+FUZZ_MAX_LEN = 263168       # the settings fuzzer's -max_len (tests/fuzz/CMakeLists.txt): longer seeds are cut to it
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(HERE, "corpus")
+ALPHABET = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>\n\n'
+
+
+def encode(block):
+    """The framework's text form of a block: its size, a dot, six bits per character, low bits first."""
+    bits = len(block) * 8
+    chars = []
+    for start in range(0, bits, 6):
+        value = 0
+        for b in range(6):
+            if start + b < bits and (block[(start + b) // 8] >> ((start + b) % 8)) & 1:
+                value |= 1 << b
+        chars.append(ALPHABET[value])
+    return "%d.%s" % (len(block), "".join(chars))
+
+
+def block(xml):
+    data = xml.encode()
+    return b"VC2!" + struct.pack("<I", len(data)) + data + b"\0"
+
+
+def tail(text):
+    return text[text.index("."):]
+
+
+def lv2_seeds():
+    own = encode(open(os.path.join(CORPUS, "state", "default.bin"), "rb").read())
+    values = encode(block('<?xml version="1.0" encoding="UTF-8"?><PARAMETERS editorWidth="900">'
+                          '<PARAM id="CUERPO" value="9"/><PARAM id="MADERA" value="-4.5"/></PARAMETERS>'))
+    # 16 KiB of XML: the text of the longest block the state check takes, near the text cap.
+    head, end = '<PARAMETERS editorWidth="650"><PARAM id="CUERPO" value="3"/><x pad="', '"/></PARAMETERS>'
+    at_cap = encode(block(head + "p" * (16 * 1024 - len(head) - len(end)) + end))
+    assert len(at_cap) <= TEXT_CAP
+    return {
+        "own-default.txt": own,
+        "own-default-with-zero.txt": own + "\0",
+        "values.txt": values,
+        "at-cap.txt": at_cap,
+        # Each aborted the host through the framework's decoder.
+        "size-minus-one.txt": "-1" + tail(own),
+        "size-3000000000.txt": "3000000000" + tail(own),
+        "size-minus-one-alone.txt": "-1.",
+        # Of the same kind.
+        "size-past-64-bits.txt": "99999999999999999999" + tail(own),
+        "size-claiming-more.txt": str(len(own)) + tail(own),
+        "size-with-sign.txt": "+" + own,
+        "characters-outside.txt": own[:40] + ",-/=" + own[40:],
+        "entity-bomb.txt": encode(block('<!DOCTYPE x [ <!ENTITY a "&a;&a;"> ]><PARAMETERS a="&a;"/>')),
+        "nested-2000.txt": encode(block("<PARAMETERS>" + "<a>" * 2000 + "</a>" * 2000 + "</PARAMETERS>")),
+    }
+
+
+def settings(inside):
+    return DECLARATION + "<PROPERTIES>\n" + inside + "</PROPERTIES>\n"
+
+
+def value(name, val):
+    return '  <VALUE name="%s" val="%s"/>\n' % (name, val)
+
+
+def audio_setup(inside, rate="48000.0"):
+    return ('  <VALUE name="audioSetup">\n    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="Built-in &quot;Front&quot; &amp; Rear"'
+            ' audioInputDeviceName="Micr&#243;fono USB" audioDeviceRate="%s" audioDeviceBufferSize="512"'
+            ' audioDeviceInChans="11" audioDeviceOutChans="11">%s</DEVICESETUP>\n  </VALUE>\n' % (rate, inside))
+
+
+MIDI = ('\n      <MIDIINPUT name="Keystation" identifier="Keystation-id"/>'
+        '\n      <MIDIINPUT name="Pedal board" identifier="Pedal board-id"/>\n    ')
+
+
+def binary(properties, compressed=False):
+    body = struct.pack("<i", len(properties)) + b"".join(k + b"\0" + v + b"\0" for k, v in properties)
+    return b"CPRP" + zlib.compress(body, 9) if compressed else b"PROP" + body
+
+
+def gzip_bomb():
+    squeeze = zlib.compressobj(9, zlib.DEFLATED, 31)
+    out = [b"CPRP", squeeze.compress(struct.pack("<i", 1) + b"filterState\0")]
+    chunk = b"A" * (1 << 20)
+    for _ in range(200):
+        out.append(squeeze.compress(chunk))
+    out.append(squeeze.compress(b"\0") + squeeze.flush())
+    return b"".join(out)
+
+
+def settings_seeds():
+    own = encode(open(os.path.join(CORPUS, "state", "default.bin"), "rb").read())
+    saved = settings(value("filterState", own) + value("windowX", "634") + value("windowY", "427")
+                     + value("audioSetup", "") + value("shouldMuteInput", "1"))
+    deep = settings(audio_setup("<a>" * (MAX_DEPTH - 3) + "</a>" * (MAX_DEPTH - 3)))
+    many = settings(value("windowX", "1") + '  <VALUE name="x"><a' + "".join(' a%d=""' % i for i in range(MAX_ATTRIBUTES - 3))
+                    + "/></VALUE>\n")
+    empty_pad = settings(value("lastStateFile", ""))
+    long_file = settings(value("lastStateFile", "p" * (FILE_CAP - len(empty_pad))))
+    assert len(long_file) == FILE_CAP
+    seeds = {
+        "as-saved.xml": saved,
+        "with-audio-setup.xml": settings(value("filterState", own) + audio_setup(MIDI)
+                                         + value("lastStateFile", "/home/zo&#235;/&quot;preset&quot; &#233;tat.xml")),
+        "empty.xml": "",
+        # At the caps.
+        "nested-at-cap.xml": deep,
+        "attributes-at-cap.xml": many,
+        "size-at-cap.xml": long_file,
+        # Each stopped the Standalone at every start.
+        "state-size-minus-one.xml": settings(value("filterState", "-1" + tail(own))),
+        "state-size-3000000000.xml": settings(value("filterState", "3000000000" + tail(own))),
+        "nested-200000-cut.xml": settings("<a>" * 200000 + "</a>" * 200000)[:FUZZ_MAX_LEN],
+        "nested-200000-in-audio-setup-cut.xml": settings(audio_setup("<a>" * 200000 + "</a>" * 200000))[:FUZZ_MAX_LEN],
+        # Of the same kind.
+        "state-name-by-reference.xml": settings('  <VALUE name="filter&#83;tate" val="-1%s"/>\n' % tail(own)),
+        "state-second-value.xml": settings('  <VALUE name="filterState" val="%s" val="-1."/>\n' % own),
+        "state-as-element.xml": settings('  <VALUE name="filterState"><x/></VALUE>\n'),
+        "rate-long-exponent.xml": settings(audio_setup("", rate="1e99999999999")),
+        "entity-bomb.xml": '<!DOCTYPE x [ <!ENTITY a "&a;&a;"> ]><PROPERTIES a="&a;"/>',
+        "processing-instruction.xml": settings("  <?x?>\n"),
+    }
+    out = {name: text.encode() for name, text in seeds.items()}
+    out["binary-hostile-state.bin"] = binary([(b"filterState", b"-1.AAAA")])
+    out["compressed-hostile-state.bin"] = binary([(b"filterState", b"-1.AAAA")], compressed=True)
+    out["gzip-bomb.bin"] = gzip_bomb()
+    return out
+
+
+if __name__ == "__main__":
+    for folder, seeds in (("lv2-state", {k: v.encode() for k, v in lv2_seeds().items()}), ("settings", settings_seeds())):
+        os.makedirs(os.path.join(CORPUS, folder), exist_ok=True)
+        for name, data in seeds.items():
+            with open(os.path.join(CORPUS, folder, name), "wb") as f:
+                f.write(data)
+            print(f"{folder}/{name}: {len(data)} bytes")
