@@ -97,6 +97,8 @@ inline NamespaceRun runThisTestWithHangingLookup()
         && ! run.output.contains ("[  SKIPPED ]"))
         run.outcome = NamespaceRun::passed;
 
+    // Shown on failure, where ctest would take gtest's skip marker for a skip of this case.
+    run.output = run.output.replace ("[  SKIPPED ]", "[ (skipped) ]");
     return run;
 }
 #endif
