@@ -221,6 +221,26 @@ private:
         return *expected == 0;
     }
 
+    // The framework's XML reader skips white space (as the locale has it, so any character outside
+    // printable ASCII may count) and reads an element when it then meets '<'. Such a value is
+    // refused whole rather than checked as a document of its own.
+    bool readsAsXml (Span value) const noexcept
+    {
+        auto at = value.start;
+        const auto end = value.start + value.length;
+        while (at < end)
+        {
+            std::uint32_t code = t[at];
+            if (t[at] == '&')
+                reference (at, code); // well formed: checked when the value was read
+            else
+                ++at;
+            if (code > ' ' && code < 0x7f)
+                return code == '<';
+        }
+        return false;
+    }
+
     // Digits, then optionally a dot and more digits: no sign, no exponent.
     bool plainNumber (Span value) const noexcept
     {
@@ -267,6 +287,8 @@ private:
                 return Verdict::refusedSampleRate;
             if (isProperty && is (attributeName, propertyName) && decodedEquals (value, stateProperty))
                 namesState = true;
+            if (isProperty && is (attributeName, propertyValue) && readsAsXml (value))
+                return Verdict::xmlInValue;
         }
 
         skipSpace (pos);
@@ -355,6 +377,7 @@ const char* SettingsFileCheck::describe (Verdict verdict) noexcept
         case Verdict::tooManyAttributes: return "too many attributes";
         case Verdict::refusedState: return "a saved plug-in state that is refused";
         case Verdict::refusedSampleRate: return "a sample rate that is not a plain number";
+        case Verdict::xmlInValue: return "a value that would be read as XML";
     }
     return "refused";
 }

@@ -13,14 +13,17 @@ namespace veranto
     entities declared in a DTD and can loop forever on a "<?" after the start. The window then
     decodes the saved plug-in state ("filterState") with the framework's decoder, which trusts the
     size in front of it, and reads the audio setup's sample rate with a number reader that
-    overflows on a long exponent. A file that trips any of these stops the program at every start.
+    overflows on a long exponent. Every property's value that looks like XML is parsed again: the
+    audio setup's when the window opens, all of them when the file is saved. A file that trips any
+    of these stops the program at every start (or every close).
 
     So only the XML the framework's own writer gives this file is accepted, in one pass that
     keeps its nesting in a counter (no recursion) and is linear in the file: an optional
     declaration at the very start, elements with double-quoted attributes and white space between
     them, printable ASCII with the framework's escapes (the five predefined entities and decimal
     character references), within the caps below. Every saved state in it must pass StateText,
-    and the sample rate must be a plain decimal number. An empty file (nothing for the framework
+    the sample rate must be a plain decimal number, and no property's value may read as XML (the
+    writer stores such values as elements, which are checked with the file). An empty file (nothing for the framework
     to read) is accepted. Our own file is about 2 KB, four levels deep, with a few dozen
     attributes.
 */
@@ -40,7 +43,8 @@ public:
         tooDeep,
         tooManyAttributes,
         refusedState,
-        refusedSampleRate
+        refusedSampleRate,
+        xmlInValue // a property's value the framework would parse as XML
     };
 
     static Verdict check (const void* data, std::size_t size) noexcept;

@@ -58,7 +58,7 @@ std::string writtenByTheFramework (juce::PropertiesFile::StorageFormat format = 
         settings.setValue ("filterState", juce::String (ownStateText()));
         settings.setValue ("windowX", 120);
         settings.setValue ("windowY", -40);
-        settings.setValue ("lastStateFile", juce::String (juce::CharPointer_UTF8 ("/home/zoë/\"preset\" état.xml")));
+        settings.setValue ("lastStateFile", juce::String (juce::CharPointer_UTF8 ("/home/zoë/\"preset\" <état>.xml")));
         EXPECT_TRUE (settings.save());
     }
     juce::MemoryBlock bytes;
@@ -214,6 +214,25 @@ TEST (SettingsFileCheck, HostileFilesAreRefused)
           Verdict::refusedSampleRate },
         { "empty sample rate", properties (audioSetup ("").replace (audioSetup ("").find ("48000.0"), 7, "")),
           Verdict::refusedSampleRate },
+        // The framework parses a value that reads as XML: the audio setup when the window opens,
+        // every value when it saves the file.
+        { "audio setup as text, 20,000 levels deep",
+          properties ("  <VALUE name=\"audioSetup\" val=\"" +
+                      []
+                      {
+                          std::string levels;
+                          for (int i = 0; i < 20000; ++i)
+                              levels += "&lt;a&gt;";
+                          return levels;
+                      }()
+                      + "\"/>\n"),
+          Verdict::xmlInValue },
+        { "entity bomb in a value",
+          properties ("  <VALUE name=\"lastStateFile\" val=\"&lt;!DOCTYPE x [&lt;!ENTITY a "
+                      "&quot;&amp;a;&amp;a;&quot;&gt;]&gt;&lt;a&gt;&amp;a;&lt;/a&gt;\"/>\n"),
+          Verdict::xmlInValue },
+        { "XML after white space in a value", properties ("  <VALUE name=\"windowX\" val=\"&#10; &#9;&lt;a/&gt;\"/>\n"),
+          Verdict::xmlInValue },
         { "entity bomb", "<!DOCTYPE x [ <!ENTITY a \"&a;&a;\"> ]><PROPERTIES a=\"&a;\"/>", Verdict::notWriterXml },
         { "undeclared entity", properties ("  <VALUE name=\"windowX\" val=\"&nbsp;\"/>\n"), Verdict::notWriterXml },
         { "processing instruction after the start", properties ("  <?x?>\n"), Verdict::notWriterXml },

@@ -2,7 +2,8 @@
 // refuses is never read (the Standalone moves it aside); what it takes goes through the
 // framework's PropertiesFile from a real file, then is read as the Standalone's window and the
 // audio device manager read it: the saved state decoded and restored, the audio setup's XML parsed
-// again and its numbers and channel masks read, the window's place. None of it may crash, overflow
+// again and its numbers and channel masks read, the window's place; and every value is parsed as
+// saving the file parses it. None of it may crash, overflow
 // the stack, allocate beyond the file's own size, or leave a parameter non-finite or out of range.
 #include "common/PrivateTempFolder.h"
 #include "processor/SettingsFileCheck.h"
@@ -77,6 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         for (auto* input : setup->getChildWithTagNameIterator ("MIDIINPUT"))
             juce::ignoreUnused (input->getStringAttribute ("name"), input->getStringAttribute ("identifier"));
     }
+
+    // What saving the file does with every value (PropertiesFile::saveAsXml stores one that reads
+    // as XML as an element).
+    for (const auto& value : settings.getAllProperties().getAllValues())
+        juce::ignoreUnused (juce::parseXML (value));
 
     // The window's place and the input muting.
     juce::ignoreUnused (settings.getIntValue ("windowX", -100), settings.getIntValue ("windowY", -100),

@@ -136,6 +136,8 @@ def settings_seeds():
         "state-second-value.xml": settings('  <VALUE name="filterState" val="%s" val="-1."/>\n' % own),
         "state-as-element.xml": settings('  <VALUE name="filterState"><x/></VALUE>\n'),
         "rate-long-exponent.xml": settings(audio_setup("", rate="1e99999999999")),
+        "audio-setup-as-text-28000-deep.xml": settings(value("audioSetup", "&lt;a&gt;" * 28000)),
+        "entity-bomb-in-a-value.xml": settings(value("lastStateFile", "&lt;!DOCTYPE x [&lt;!ENTITY a &quot;&amp;a;&amp;a;&quot;&gt;]&gt;&lt;a&gt;&amp;a;&lt;/a&gt;")),
         "entity-bomb.xml": '<!DOCTYPE x [ <!ENTITY a "&a;&a;"> ]><PROPERTIES a="&a;"/>',
         "processing-instruction.xml": settings("  <?x?>\n"),
     }

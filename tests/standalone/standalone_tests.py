@@ -3,8 +3,9 @@
 own, on the virtual display it is run on (tools/xvfb-run-with-wm.sh).
 
 A damaged settings file (a saved state claiming a negative size, 200,000 nested elements at the
-top or in the audio setup, the framework's binary form with a hostile state, a GZIP bomb in its
-compressed form) used to stop the program at every start. Now the program starts, the file is
+top or in the audio setup, the audio setup as text nested 28,000 deep, the framework's binary form
+with a hostile state, a GZIP bomb in its compressed form) used to stop the program at every start
+or every close. Now the program starts, the file is
 moved aside byte for byte under a name that says it was refused, stderr has one line saying where
 it went, a message box over the window says the same, and the program starts with its defaults.
 A good settings file still restores the saved state, and the program saves it again on closing.
@@ -112,6 +113,8 @@ HOSTILE = {
     "200,000 nested elements": settings_xml(nested(200000)),
     "200,000 nested elements in the audio setup": settings_xml(audio_setup(nested(200000))),
     "10,000 nested elements in the audio setup": settings_xml(audio_setup(nested(10000))),
+    # As text in a value, which the framework parses when the window opens and when it saves.
+    "the audio setup as text, 28,000 levels deep": settings_xml('  <VALUE name="audioSetup" val="%s"/>\n' % ("&lt;a&gt;" * 28000)),
     "the binary form with a hostile state": binary_form([(b"filterState", b"-1.AAAA")]),
     "a GZIP bomb": gzip_bomb(),
 }
