@@ -165,9 +165,9 @@ public:
             count = std::min<int64> (count, habits.bytesPerRead);
         if (habits.failReadsAt && position >= *habits.failReadsAt)
             return Steinberg::kResultFalse;
-        if (habits.endless)
+        if (count > 0 && habits.endless)
             std::memset (buffer, 'x', (size_t) count);
-        else
+        else if (count > 0)
             std::memcpy (buffer, bytes.data() + position, (size_t) count);
         position += count;
         delivered += count;
@@ -187,7 +187,8 @@ public:
             return Steinberg::kResultFalse;
         if ((int64) bytes.size() < position + count)
             bytes.resize ((size_t) (position + count));
-        std::memcpy (bytes.data() + position, buffer, (size_t) count);
+        if (count > 0)
+            std::memcpy (bytes.data() + position, buffer, (size_t) count);
         position += count;
         if (numBytesWritten != nullptr)
             *numBytesWritten = (int32) count;
