@@ -192,61 +192,6 @@ ${text}")
     set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()
 
-function(veranto_patch_vst3_wrapper)
-    get_target_property(wrapper_target juce::juce_audio_plugin_client_VST3 ALIASED_TARGET)
-    if(NOT wrapper_target)
-        set(wrapper_target juce::juce_audio_plugin_client_VST3)
-    endif()
-    get_target_property(module_parent juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
-    set(module "${module_parent}/juce_audio_plugin_client")
-    set(copy "${CMAKE_BINARY_DIR}/juce-patched/juce_audio_plugin_client")
-    # The module's VST3 source holds the wrapper itself (JUCE 8) or includes it from VST3/ (JUCE 7).
-    set(unit "juce_audio_plugin_client_VST3.cpp")
-    if(EXISTS "${module}/VST3/juce_VST3_Wrapper.cpp")
-        set(patched_file "VST3/juce_VST3_Wrapper.cpp")
-    else()
-        set(patched_file "${unit}")
-    endif()
-    set(wrapper "${module}/${patched_file}")
-    if(NOT EXISTS "${wrapper}")
-        message(FATAL_ERROR "VST3 wrapper patch: ${wrapper} not found")
-    endif()
-
-    # Only the files on the way to the patch are copied. The wrapper's other relative includes
-    # ("../utility/...", its neighbours) find the module's own files through the include path
-    # added below: a second copy of a header would be a second definition to a compiler that
-    # tells files apart by identity rather than content.
-    if(NOT patched_file STREQUAL unit)
-        configure_file("${module}/${unit}" "${copy}/${unit}" COPYONLY)
-    endif()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${wrapper}")
-
-    veranto_patched_vst3_wrapper("${wrapper}" patched)
-
-    # Rewritten only when it changes, so that configuring again does not rebuild the wrapper.
-    file(WRITE "${copy}/${patched_file}.new" "${patched}")
-    configure_file("${copy}/${patched_file}.new" "${copy}/${patched_file}" COPYONLY)
-    file(REMOVE "${copy}/${patched_file}.new")
-
-    # The VST3 wrapper target compiles the module's VST3 source, which includes the wrapper.
-    get_target_property(sources ${wrapper_target} INTERFACE_SOURCES)
-    set(original "${module}/${unit}")
-    set(swapped)
-    set(found FALSE)
-    foreach(source IN LISTS sources)
-        if(source STREQUAL original)
-            set(source "${copy}/${unit}")
-            set(found TRUE)
-        endif()
-        list(APPEND swapped "${source}")
-    endforeach()
-    if(NOT found)
-        message(FATAL_ERROR "VST3 wrapper patch: ${original} is not among the sources of ${wrapper_target}")
-    endif()
-    set_property(TARGET ${wrapper_target} PROPERTY INTERFACE_SOURCES "${swapped}")
-    target_include_directories(${wrapper_target} INTERFACE "${module}/VST3")
-endfunction()
-
 if(CMAKE_SCRIPT_MODE_FILE)
     if(NOT VERANTO_WRAPPER_TO_CHECK)
         message(FATAL_ERROR "usage: cmake -DVERANTO_WRAPPER_TO_CHECK=<wrapper source> [-DVERANTO_PATCHED_OUT=<file>] -P ${CMAKE_CURRENT_LIST_FILE}")
@@ -257,5 +202,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
     message(STATUS "VST3 wrapper patch: every piece applies to ${VERANTO_WRAPPER_TO_CHECK}")
 else()
-    veranto_patch_vst3_wrapper()
+    include("${CMAKE_CURRENT_LIST_DIR}/VerantoPatchedWrapper.cmake")
+    veranto_compile_patched_wrapper(FORMAT VST3 WRAPPER VST3/juce_VST3_Wrapper.cpp
+                                    PATCHER veranto_patched_vst3_wrapper INCLUDE_WRAPPER_FOLDER)
 endif()
