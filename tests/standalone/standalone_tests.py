@@ -129,8 +129,14 @@ class X11:
                     ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
                     ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
 
+    # A window may go between finding it and sending to it: Xlib's default handler would end this
+    # process on the BadWindow error that follows, so errors are ignored.
+    IGNORE_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, error: 0)
+
     def __init__(self):
         self.lib = ctypes.CDLL("libX11.so.6")
+        self.lib.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        self.lib.XSetErrorHandler(ctypes.cast(X11.IGNORE_ERRORS, ctypes.c_void_p))
         self.lib.XOpenDisplay.restype = ctypes.c_void_p
         self.lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
         self.lib.XInternAtom.restype = ctypes.c_ulong
@@ -186,14 +192,24 @@ class Run:
         raise AssertionError("no window %r after %d s" % (title, seconds))
 
     def close(self, seconds=60):
-        """Closes the main window as a window manager does; returns the exit status."""
-        X11().close_window(self.wait_for_window(NAME))
-        try:
-            return self.process.wait(seconds)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-            raise AssertionError("the program did not end after its window was closed")
+        """Closes the main window as a window manager does, again every few seconds while the
+        program runs (a close can arrive while the program is not yet taking it); returns the exit
+        status."""
+        x11 = X11()
+        window = self.wait_for_window(NAME)
+        deadline = time.monotonic() + seconds
+        while True:
+            x11.close_window(window)
+            try:
+                return self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                if time.monotonic() > deadline:
+                    self.process.kill()
+                    self.process.wait()
+                    raise AssertionError("the program did not end after its window was closed; stderr: %s" % self.stderr())
+                print("standalone_tests: still running 5 s after its window was closed; closing it again",
+                      file=sys.stderr)
+                window = windows().get(NAME, window)
 
     def stop(self):
         if self.process.poll() is None:
