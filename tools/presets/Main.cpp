@@ -21,7 +21,11 @@ constexpr const char* usage =
     "  Writes one .vstpreset file per preset defined in FILE.json (name and ID: VALUE settings;\n"
     "  unnamed parameters keep their defaults) and checks each through a fresh instance.\n"
     "  --print loads FILE into a fresh instance and prints one line per parameter, in host order:\n"
-    "  ID, name, value (0..1) and the plug-in's text for it, separated by tabs.\n";
+    "  ID, name, value (0..1) and the plug-in's text for it, separated by tabs.\n"
+    "       veranto-presets --host-view [--plugin BUNDLE.vst3]\n"
+    "  Prints what a host sees of the plug-in: every hosted parameter (group, name, steps, default,\n"
+    "  its text at eleven points and each text read back) and the state at the defaults, so that a\n"
+    "  change meant to leave the host's view alone can be compared before and after.\n";
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -38,7 +42,10 @@ struct Preset
 class Definitions
 {
 public:
-    explicit Definitions (const juce::File& fileIn) : file (fileIn) {}
+    explicit Definitions (const juce::File& fileIn)
+        : file (fileIn)
+    {
+    }
 
     std::vector<Preset> read() const
     {
@@ -49,8 +56,9 @@ public:
         StrictJson::Value root;
         try
         {
-            root = StrictJson::parse (bytes.isEmpty() ? std::string()
-                                                      : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+            root = StrictJson::parse (bytes.isEmpty()
+                                          ? std::string()
+                                          : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
         }
         catch (const StrictJson::Error& e)
         {
@@ -93,8 +101,8 @@ private:
     }
 
     // The member `key` of an object whose keys must all be among `known`, of the given type.
-    const StrictJson::Value& member (const StrictJson::Value& object, const std::string& key, StrictJson::Value::Type type,
-                                     std::initializer_list<const char*> known) const
+    const StrictJson::Value& member (const StrictJson::Value& object, const std::string& key,
+                                     StrictJson::Value::Type type, std::initializer_list<const char*> known) const
     {
         std::string expected;
         for (const auto* k : known)
@@ -116,23 +124,26 @@ private:
         {
             StrictJson::Value wanted;
             wanted.type = type;
-            fail (found->line, StrictJson::quoted (key) + " must be " + wanted.typeName() + ", not " + found->typeName());
+            fail (found->line,
+                  StrictJson::quoted (key) + " must be " + wanted.typeName() + ", not " + found->typeName());
         }
         return *found;
     }
 
     // A parameter's value: a number in its unit, or for the choices and the switch a name or index.
-    ParameterSettings::Setting setting (const juce::String& preset, const std::string& key, const StrictJson::Value& value) const
+    ParameterSettings::Setting setting (const juce::String& preset, const std::string& key,
+                                        const StrictJson::Value& value) const
     {
         const auto id = juce::String::fromUTF8 (key.data(), (int) key.size());
         const bool isText = value.type == StrictJson::Value::Type::string;
         if (value.type != StrictJson::Value::Type::number && ! isText)
-            fail (value.line, preset.toStdString() + ": " + StrictJson::quoted (key) + " must be a number or a choice's name, not "
-                                  + value.typeName());
+            fail (value.line, preset.toStdString() + ": " + StrictJson::quoted (key)
+                                  + " must be a number or a choice's name, not " + value.typeName());
         try
         {
             if (isText && ParameterSettings::getIds().contains (id) && ! ParameterSettings::takesNames (id))
-                fail (value.line, preset.toStdString() + ": " + StrictJson::quoted (key) + " must be a number, not text");
+                fail (value.line,
+                      preset.toStdString() + ": " + StrictJson::quoted (key) + " must be a number, not text");
             return ParameterSettings::resolve (id, juce::String::fromUTF8 (value.text.data(), (int) value.text.size()));
         }
         catch (const ParameterSettings::Error& e)
@@ -214,8 +225,8 @@ void printPreset (const juce::File& bundle, const juce::File& file)
     for (int i = 0; i < ids.size(); ++i)
     {
         const auto* param = plugin->getParameters()[i];
-        std::printf ("%s\t%s\t%.9g\t%s\n", ids[i].toRawUTF8(), param->getName (100).toRawUTF8(), (double) param->getValue(),
-                     param->getCurrentValueAsText().toRawUTF8());
+        std::printf ("%s\t%s\t%.9g\t%s\n", ids[i].toRawUTF8(), param->getName (100).toRawUTF8(),
+                     (double) param->getValue(), param->getCurrentValueAsText().toRawUTF8());
     }
 }
 
@@ -244,15 +255,50 @@ void writePreset (const juce::File& bundle, const Preset& preset, const juce::Fi
     for (size_t i = 0; i < expected.size(); ++i)
         if (std::abs (values[i] - expected[i]) > valueTolerance)
             ToolMain::fail (preset.name + ": " + ids[(int) i] + " reads back as " + juce::String (values[i])
-                                             + ", written as " + juce::String (expected[i]), ToolMain::failureStatus);
+                                + ", written as " + juce::String (expected[i]),
+                            ToolMain::failureStatus);
 
     std::printf ("%-22s %s (%d values read back)\n", preset.name.toRawUTF8(), file.getFileName().toRawUTF8(),
                  (int) values.size());
 }
 
+juce::String groupPath (const juce::AudioProcessorParameterGroup& tree, const juce::AudioProcessorParameter& param)
+{
+    juce::StringArray names;
+    for (const auto* group : tree.getGroupsForParameter (const_cast<juce::AudioProcessorParameter*> (&param)))
+        names.add (group->getName());
+    return names.joinIntoString ("/");
+}
+
+void printHostView (const juce::File& bundle)
+{
+    auto plugin = load (bundle);
+    const auto& tree = plugin->getParameterTree();
+    for (auto* param : plugin->getParameters())
+    {
+        const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (param);
+        std::printf ("%d\t%s\t%s\t%s\t%s\tsteps %d\tdiscrete %d\tboolean %d\tautomatable %d\tdefault %.9g\n",
+                     param->getParameterIndex(), hosted != nullptr ? hosted->getParameterID().toRawUTF8() : "",
+                     groupPath (tree, *param).toRawUTF8(), param->getName (100).toRawUTF8(),
+                     param->getLabel().toRawUTF8(), param->getNumSteps(), (int) param->isDiscrete(),
+                     (int) param->isBoolean(), (int) param->isAutomatable(), (double) param->getDefaultValue());
+        for (int point = 0; point <= 10; ++point)
+        {
+            const float value = (float) point / 10.0f;
+            const auto text = param->getText (value, 100);
+            std::printf ("\t%.9g\t%s\t%.9g\n", (double) value, text.toRawUTF8(),
+                         (double) param->getValueForText (text));
+        }
+    }
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    std::printf ("state\t%s\n", state.toBase64Encoding().toRawUTF8());
+}
+
 int run (const juce::ArgumentList& args)
 {
     juce::File bundle (VERANTO_DEFAULT_VST3_BUNDLE), definitions (VERANTO_DEFAULT_PRESET_DEFINITIONS), out, toPrint;
+    bool hostView = false;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     for (int i = 0; i < args.size(); ++i)
     {
@@ -265,8 +311,15 @@ int run (const juce::ArgumentList& args)
             out = cwd.getChildFile (ToolMain::valueAfter (args, i));
         else if (option == "--print")
             toPrint = cwd.getChildFile (ToolMain::valueAfter (args, i));
+        else if (option == "--host-view")
+            hostView = true;
         else
             ToolMain::fail ("unknown option \"" + option + "\"");
+    }
+    if (hostView)
+    {
+        printHostView (bundle);
+        return 0;
     }
     if (toPrint != juce::File())
     {
@@ -290,7 +343,4 @@ int run (const juce::ArgumentList& args)
 }
 } // namespace
 
-int main (int argc, char* argv[])
-{
-    return ToolMain::run (argc, argv, "veranto-presets", usage, run);
-}
+int main (int argc, char* argv[]) { return ToolMain::run (argc, argv, "veranto-presets", usage, run); }
