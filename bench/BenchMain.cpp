@@ -9,9 +9,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -52,7 +52,8 @@ int main (int argc, char** argv)
     // Interleaved repetitions unless the command line says otherwise.
     std::vector<char*> args (argv, argv + argc);
     std::string interleave = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of (args.begin(), args.end(), [] (const char* a) { return std::strstr (a, "random_interleaving") != nullptr; }))
+    if (std::none_of (args.begin(), args.end(),
+                      [] (const char* a) { return std::strstr (a, "random_interleaving") != nullptr; }))
         args.insert (args.begin() + 1, interleave.data());
     int count = static_cast<int> (args.size());
     benchmark::Initialize (&count, args.data());
@@ -80,7 +81,8 @@ int main (int argc, char** argv)
             const auto frameworkKey = std::string ("FrameworkOversampling/512/") + factor;
             if (! has (key) || ! has (frameworkKey))
                 continue;
-            std::printf ("%-22s %6s %18.1f %14.2f\n", name, factor, 1.0 / (t[key] * sampleRate), t[key] / t[frameworkKey]);
+            std::printf ("%-22s %6s %18.1f %14.2f\n", name, factor, 1.0 / (t[key] * sampleRate),
+                         t[key] / t[frameworkKey]);
         }
 
     // Everything engaged, in the benchmark and through the VST3: against the floor at block 512,

@@ -55,7 +55,8 @@ void runChain (benchmark::State& state, Settings settings)
             phase += 0.01;
             const float sweep = (float) std::sin (phase);
             for (size_t i = 0; i < automated.size(); ++i)
-                automated[i]->store (i == automated.size() - 1 ? 0.5f + 0.5f * sweep : 10.0f * sweep * (i % 2 ? 1.0f : -1.0f));
+                automated[i]->store (i == automated.size() - 1 ? 0.5f + 0.5f * sweep
+                                                               : 10.0f * sweep * (i % 2 ? 1.0f : -1.0f));
         }
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, source, c, offset, blockSize);

@@ -64,7 +64,10 @@ juce::AudioBuffer<float> makeSource (int blockSize)
     juce::AudioBuffer<float> source (numChannels, blockSize * 64);
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < source.getNumSamples(); ++i)
-            source.setSample (c, i, 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * i / sampleRate + c)));
+            source.setSample (c, i,
+                              0.5f
+                                  * static_cast<float> (
+                                      std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * i / sampleRate + c)));
     return source;
 }
 
@@ -95,7 +98,8 @@ void runBenchmark (benchmark::State& state, Process process)
 void Saturation4x (benchmark::State& state)
 {
     auto os = makeSaturationOversampler (static_cast<int> (state.range (0)));
-    runBenchmark (state, [&] (juce::AudioBuffer<float>& b) { runThrough (*os, b, [] (float x) { return saturationCurve (x); }); });
+    runBenchmark (state, [&] (juce::AudioBuffer<float>& b)
+                  { runThrough (*os, b, [] (float x) { return saturationCurve (x); }); });
 }
 
 void Compressor2x (benchmark::State& state)
@@ -107,32 +111,38 @@ void Compressor2x (benchmark::State& state)
 void FrameworkOversampling (benchmark::State& state)
 {
     auto os = makeOversampler (static_cast<int> (state.range (1)) / 2, static_cast<int> (state.range (0)));
-    runBenchmark (state, [&] (juce::AudioBuffer<float>& b) {
-        juce::dsp::AudioBlock<float> block (b);
-        os->processSamplesUp (block);
-        os->processSamplesDown (block);
-    });
+    runBenchmark (state,
+                  [&] (juce::AudioBuffer<float>& b)
+                  {
+                      juce::dsp::AudioBlock<float> block (b);
+                      os->processSamplesUp (block);
+                      os->processSamplesDown (block);
+                  });
 }
 
 void PairOversampling (benchmark::State& state)
 {
     PolyphaseOversampler os;
     os.prepare (numChannels, static_cast<int> (state.range (1)) / 2, static_cast<int> (state.range (0)));
-    runBenchmark (state, [&] (juce::AudioBuffer<float>& b) {
-        const auto block = ChannelPair::of (b);
-        os.processUp (block);
-        os.processDown (block);
-    });
+    runBenchmark (state,
+                  [&] (juce::AudioBuffer<float>& b)
+                  {
+                      const auto block = ChannelPair::of (b);
+                      os.processUp (block);
+                      os.processDown (block);
+                  });
 }
 
 void Floor (benchmark::State& state)
 {
     auto sat = makeSaturationOversampler (static_cast<int> (state.range (0)));
     auto comp = makeCompressorOversampler (static_cast<int> (state.range (0)));
-    runBenchmark (state, [&] (juce::AudioBuffer<float>& b) {
-        runThrough (*sat, b, [] (float x) { return saturationCurve (x); });
-        runThrough (*comp, b, limiter);
-    });
+    runBenchmark (state,
+                  [&] (juce::AudioBuffer<float>& b)
+                  {
+                      runThrough (*sat, b, [] (float x) { return saturationCurve (x); });
+                      runThrough (*comp, b, limiter);
+                  });
 }
 } // namespace
 
@@ -141,4 +151,3 @@ BENCHMARK (Compressor2x)->Arg (64)->Arg (512);
 BENCHMARK (Floor)->Arg (64)->Arg (512)->Repetitions (7);
 BENCHMARK (FrameworkOversampling)->Args ({ 512, 2 })->Args ({ 512, 4 })->Repetitions (7);
 BENCHMARK (PairOversampling)->Args ({ 512, 2 })->Args ({ 512, 4 })->Repetitions (7);
-

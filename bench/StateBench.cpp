@@ -123,7 +123,8 @@ void restore (benchmark::State& state, const std::string& xml)
 
     const double kib = (double) block.getSize() / 1024.0;
     state.counters["KiB"] = kib;
-    state.counters["per_KiB"] = benchmark::Counter (kib, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_KiB"] =
+        benchmark::Counter (kib, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 } // namespace
 
@@ -134,11 +135,15 @@ BENCHMARK_CAPTURE (restore, DeepNestingAtCap, deepNesting());
 BENCHMARK_CAPTURE (restore, LongValueAtCap, longValue());
 BENCHMARK_CAPTURE (restore, ReferencesAtCap, references());
 BENCHMARK_CAPTURE (restore, RefusedAtTheEndOfTheCap, refusedAtTheEnd());
-BENCHMARK_CAPTURE (restore, RefusedEntityBomb, std::string ("<!DOCTYPE x [ x x x <!ENTITY a \"&xxxxxa;\"> ]><PARAMETERS a=\"&a;\"/>"));
-BENCHMARK_CAPTURE (restore, Refused26000Nested, "<PARAMETERS>" + repeated ("<a>", 26000) + repeated ("</a>", 26000) + rootEnd);
-BENCHMARK_CAPTURE (restore, Refused100000Attributes, [] {
-    std::string text = "<PARAMETERS";
-    for (int i = 0; i < 100000; ++i)
-        text += " a" + std::to_string (i) + "=\"\"";
-    return text + "/>";
-}());
+BENCHMARK_CAPTURE (restore, RefusedEntityBomb,
+                   std::string ("<!DOCTYPE x [ x x x <!ENTITY a \"&xxxxxa;\"> ]><PARAMETERS a=\"&a;\"/>"));
+BENCHMARK_CAPTURE (restore, Refused26000Nested,
+                   "<PARAMETERS>" + repeated ("<a>", 26000) + repeated ("</a>", 26000) + rootEnd);
+BENCHMARK_CAPTURE (restore, Refused100000Attributes,
+                   []
+                   {
+                       std::string text = "<PARAMETERS";
+                       for (int i = 0; i < 100000; ++i)
+                           text += " a" + std::to_string (i) + "=\"\"";
+                       return text + "/>";
+                   }());

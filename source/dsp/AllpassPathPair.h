@@ -28,8 +28,8 @@ public:
 
     template <typename PathType>
     AllpassPathPair (const PathType& directPath, const PathType& delayedPath)
-        : direct (fixed ? DirectCount : (int) directPath.coefficients.size()),
-          delayed (fixed ? DelayedCount : (int) delayedPath.coefficients.size())
+        : direct (fixed ? DirectCount : (int) directPath.coefficients.size())
+        , delayed (fixed ? DelayedCount : (int) delayedPath.coefficients.size())
     {
         for (int n = 0; n < longest(); ++n)
         {

@@ -29,10 +29,10 @@ struct BandDetector
     // smoother ignores targets approximately equal to its own), so the call is skipped.
     float requestedTarget = 0.0f;
 
-    static constexpr int updateInterval = 4;   // calls per update of the long-term average
+    static constexpr int updateInterval = 4; // calls per update of the long-term average
     static constexpr float maxDetectionLevel = 100.0f; // +40 dB above full scale
     static constexpr double averageSeconds = 4.0; // time constant of the long-term average
-    static constexpr double rampSeconds = 0.005;  // the cut moves in linear ramps this long
+    static constexpr double rampSeconds = 0.005; // the cut moves in linear ramps this long
     // The level followed: half the RMS and half the instantaneous peak.
     static constexpr float rmsShare = 0.5f;
     static constexpr float peakShare = 0.5f;
@@ -42,10 +42,10 @@ struct BandDetector
     // How a user of the detector sets it up.
     struct Ballistics
     {
-        float attackMs;  // the envelope's time constant while the level rises
+        float attackMs; // the envelope's time constant while the level rises
         float releaseMs; // while it falls
-        float ratio;     // the cut is (1 - 1/ratio) of the excess over the long-term average
-        float rmsMs;     // the time constant of the mean square
+        float ratio; // the cut is (1 - 1/ratio) of the excess over the long-term average
+        float rmsMs; // the time constant of the mean square
     };
 
     void prepare (double newSampleRate, const Ballistics& ballistics) noexcept;

@@ -22,15 +22,16 @@ public:
     static constexpr int lag = 1;
 
     // The slots' coefficients (b0, b1, b2, a1, a2) and memories.
-    BiquadSectionPair (const FilterSection::Slot& leading, const FilterSection::Slot& trailing, Between between = {}) noexcept
-        : c0 (coefficient (leading, trailing, 0)),
-          c1 (coefficient (leading, trailing, 1)),
-          c2 (coefficient (leading, trailing, 2)),
-          c3 (coefficient (leading, trailing, 3)),
-          c4 (coefficient (leading, trailing, 4)),
-          m0 (Float4::of (leading.s[0][0], leading.s[1][0], trailing.s[0][0], trailing.s[1][0])),
-          m1 (Float4::of (leading.s[0][1], leading.s[1][1], trailing.s[0][1], trailing.s[1][1])),
-          betweenStage (between)
+    BiquadSectionPair (const FilterSection::Slot& leading, const FilterSection::Slot& trailing,
+                       Between between = {}) noexcept
+        : c0 (coefficient (leading, trailing, 0))
+        , c1 (coefficient (leading, trailing, 1))
+        , c2 (coefficient (leading, trailing, 2))
+        , c3 (coefficient (leading, trailing, 3))
+        , c4 (coefficient (leading, trailing, 4))
+        , m0 (Float4::of (leading.s[0][0], leading.s[1][0], trailing.s[0][0], trailing.s[1][0]))
+        , m1 (Float4::of (leading.s[0][1], leading.s[1][1], trailing.s[0][1], trailing.s[1][1]))
+        , betweenStage (between)
     {
     }
 
@@ -73,7 +74,8 @@ public:
     }
 
 private:
-    static Float4 coefficient (const FilterSection::Slot& leading, const FilterSection::Slot& trailing, size_t i) noexcept
+    static Float4 coefficient (const FilterSection::Slot& leading, const FilterSection::Slot& trailing,
+                               size_t i) noexcept
     {
         return Float4::fromHalves (Float2::broadcast (leading.c[i]), Float2::broadcast (trailing.c[i]));
     }

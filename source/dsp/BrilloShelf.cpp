@@ -28,10 +28,10 @@ BrilloShelf::Coefficients BrilloShelf::designFor (float gainDb) const noexcept
 }
 
 BrilloShelf::Run::Run (const BrilloShelf& shelf, const Coefficients& target, int numSamples) noexcept
-    : z1 (Float2::of (shelf.z1[0], shelf.z1[1])),
-      z2 (Float2::of (shelf.z2[0], shelf.z2[1])),
-      start (shelf.coefficients),
-      moving (shelf.coefficients != target)
+    : z1 (Float2::of (shelf.z1[0], shelf.z1[1]))
+    , z2 (Float2::of (shelf.z2[0], shelf.z2[1]))
+    , start (shelf.coefficients)
+    , moving (shelf.coefficients != target)
 {
     for (size_t i = 0; i < start.size(); ++i)
         step[i] = (target[i] - start[i]) / static_cast<float> (numSamples);

@@ -37,9 +37,8 @@ public:
         Float2 tick (Float2 x, int j) noexcept
         {
             const float position = static_cast<float> (j);
-            const auto coefficient = [&] (size_t i) {
-                return Float2::broadcast (moving ? start[i] + position * step[i] : start[i]);
-            };
+            const auto coefficient = [&] (size_t i)
+            { return Float2::broadcast (moving ? start[i] + position * step[i] : start[i]); };
             const Float2 b0 = coefficient (0), b1 = coefficient (1), b2 = coefficient (2);
             const Float2 a1 = coefficient (3), a2 = coefficient (4);
             const Float2 y = b0 * x + z1;

@@ -14,8 +14,8 @@ struct ChainSettings
 {
     // How many choices each selector has, in the parameters' order of choices.
     static constexpr int inputSourceChoices = 3; // "MIC", "LINE 1", "LINE 2"
-    static constexpr int hpfChoices = 3;         // 125 Hz, 80 Hz, 50 Hz
-    static constexpr int lpfChoices = 3;         // 8 kHz, 12 kHz, 16 kHz
+    static constexpr int hpfChoices = 3; // 125 Hz, 80 Hz, 50 Hz
+    static constexpr int lpfChoices = 3; // 8 kHz, 12 kHz, 16 kHz
     static constexpr int compRoutingChoices = 2; // "Pre", "Post"
 
     // The parameters' defaults.
@@ -23,8 +23,8 @@ struct ChainSettings
     float inGainDb = 0.0f;
     float outGainDb = 0.0f;
     float inputSource = 0.0f; // "MIC"
-    float hpfState = 2.0f;    // 50 Hz
-    float lpfState = 2.0f;    // 16 kHz
+    float hpfState = 2.0f; // 50 Hz
+    float lpfState = 2.0f; // 16 kHz
     float cuerpoDb = 0.0f;
     float maderaDb = 0.0f;
     float focoDb = 0.0f;

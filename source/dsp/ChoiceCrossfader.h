@@ -106,9 +106,9 @@ private:
     static constexpr int noChoice = -1;
 
     juce::AudioBuffer<float> scratch; // the outgoing choice's copy of the input
-    int current = noChoice;  // the choice in force
+    int current = noChoice; // the choice in force
     int previous = noChoice; // the choice being faded out
-    int remaining = 0;       // samples of fade still to go; 0 = not fading
-    int length = 1;          // the fade's length in samples
+    int remaining = 0; // samples of fade still to go; 0 = not fading
+    int length = 1; // the fade's length in samples
 };
 } // namespace veranto

@@ -28,9 +28,9 @@ constexpr double reductionSlope = 0.75;
 constexpr double attackSeconds = 0.0015;
 constexpr double releaseSecondsAtRest = 0.06;
 constexpr double releaseSecondsPerReduction = 4.5; // per unit of (1 - gain)
-constexpr int releaseUpdateInterval = 8;           // oversampled samples between release coefficients
-constexpr double restGain = 0.999999999;           // from here on the rider rests at exactly 1
-constexpr float minAppliedGain = 0.001f;           // -60 dB, the deepest reduction applied
+constexpr int releaseUpdateInterval = 8; // oversampled samples between release coefficients
+constexpr double restGain = 0.999999999; // from here on the rider rests at exactly 1
+constexpr float minAppliedGain = 0.001f; // -60 dB, the deepest reduction applied
 
 // The soft limiter's ceiling: its output stays below 1.05 × fastTanh(4.97) ≈ 1.0499993.
 constexpr float limiterCeiling = 1.05f;
@@ -103,7 +103,8 @@ float CompressorStage::processPiece (ChannelPair block, float makeup, double sen
     // In three passes, the same arithmetic as one: the static curve for every sample (no state:
     // its division overlaps from sample to sample), the rider (a recurrence, sample after sample),
     // then make-up and the limiter on each channel, four samples at a time.
-    const auto staticCurve = [&] (auto stereo) {
+    const auto staticCurve = [&] (auto stereo)
+    {
         for (int i = 0; i < upSamples; ++i)
         {
             float peak = std::abs (x0[i]);

@@ -51,16 +51,16 @@ private:
 
     PolyphaseOversampler oversampler; // one 2x stage once prepared
     bool prepared = false;
-    int numChannels = 0;  // channels the oversampler was built for (1 or 2)
+    int numChannels = 0; // channels the oversampler was built for (1 or 2)
     int maxBlockSize = 0; // samples per call the oversampler was built for
     double oversampledRate = 0.0;
 
-    double gain = 1.0;         // the rider's gain, linear, 0..1
+    double gain = 1.0; // the rider's gain, linear, 0..1
     double attackCoeff = 0.0;
     double releaseCoeff = 0.0; // last computed release coefficient
-    int releaseCounter = 0;    // oversampled samples until the release coefficient is recomputed
+    int releaseCounter = 0; // oversampled samples until the release coefficient is recomputed
     float gainReductionDb = 0.0f;
     std::vector<double> targetScratch; // the static curve's gain per oversampled sample
-    std::vector<float> driveScratch;   // the rider's gain times make-up per oversampled sample
+    std::vector<float> driveScratch; // the rider's gain times make-up per oversampled sample
 };
 } // namespace veranto

@@ -26,8 +26,8 @@ inline float fastTanh (float x) noexcept
 
 // The saturation curve's constants, shared by its one-value and four-value forms.
 inline constexpr float saturationNegativeDrive = 1.3f; // the negative half driven harder
-inline constexpr float saturationFloor = -3.3333f;     // where the driven input stops falling
-inline constexpr float saturationEvenTerm = 0.15f;     // the square term that makes it asymmetric
+inline constexpr float saturationFloor = -3.3333f; // where the driven input stops falling
+inline constexpr float saturationEvenTerm = 0.15f; // the square term that makes it asymmetric
 
 // The saturation stage's asymmetric curve, applied to every oversampled sample: the negative
 // half driven 1.3 times harder, with a floor at fastTanh(-1.6667).
@@ -48,11 +48,14 @@ inline Float4 fastTanh (Float4 x) noexcept
     const auto constant = [] (float c) { return Float4::broadcast (c); };
     const Float4 lowest = constant (-fastTanhClamp), highest = constant (fastTanhClamp);
     // std::clamp's choices: the lower bound below it, the upper above it, else the value.
-    x = Float4::select (Float4::lessThan (x, lowest), lowest, Float4::select (Float4::lessThan (highest, x), highest, x));
+    x = Float4::select (Float4::lessThan (x, lowest), lowest,
+                        Float4::select (Float4::lessThan (highest, x), highest, x));
     const Float4 squared = x * x;
-    const Float4 numerator = ((squared + constant (378.0f)) * squared + constant (17325.0f)) * squared + constant (135135.0f);
+    const Float4 numerator =
+        ((squared + constant (378.0f)) * squared + constant (17325.0f)) * squared + constant (135135.0f);
     const Float4 denominator =
-        ((constant (28.0f) * squared + constant (3150.0f)) * squared + constant (62370.0f)) * squared + constant (135135.0f);
+        ((constant (28.0f) * squared + constant (3150.0f)) * squared + constant (62370.0f)) * squared
+        + constant (135135.0f);
     return x * numerator / denominator;
 }
 

@@ -9,11 +9,11 @@ using Kind = FilterSection::Kind;
 // By choice, as the selectors list them.
 constexpr FilterSection::Design highPassDesigns[] = {
     { Kind::highPass, 125.0f, 1 }, // "125 Hz (6 dB/oct)"
-    { Kind::highPass, 80.0f, 3 },  // "80 Hz (18 dB/oct)"
-    { Kind::highPass, 50.0f, 3 },  // "50 Hz (18 dB/oct)"
+    { Kind::highPass, 80.0f, 3 }, // "80 Hz (18 dB/oct)"
+    { Kind::highPass, 50.0f, 3 }, // "50 Hz (18 dB/oct)"
 };
 constexpr FilterSection::Design lowPassDesigns[] = {
-    { Kind::lowPass, 8000.0f, 2 },  // "8 kHz (12 dB/oct)"
+    { Kind::lowPass, 8000.0f, 2 }, // "8 kHz (12 dB/oct)"
     { Kind::lowPass, 12000.0f, 3 }, // "12 kHz (18 dB/oct)"
     { Kind::lowPass, 16000.0f, 3 }, // "16 kHz (18 dB/oct)"
 };
@@ -21,7 +21,8 @@ static_assert (std::size (highPassDesigns) == ChainSettings::hpfChoices);
 static_assert (std::size (lowPassDesigns) == ChainSettings::lpfChoices);
 
 template <size_t choices>
-void design (std::array<FilterSection, choices>& sections, const FilterSection::Design (&designs)[choices], double sampleRate)
+void design (std::array<FilterSection, choices>& sections, const FilterSection::Design (&designs)[choices],
+             double sampleRate)
 {
     for (size_t i = 0; i < choices; ++i)
         sections[i].design (sampleRate, designs[i]);

@@ -22,7 +22,7 @@ public:
     struct Choices
     {
         int highPass; // 0 .. ChainSettings::hpfChoices - 1
-        int lowPass;  // 0 .. ChainSettings::lpfChoices - 1
+        int lowPass; // 0 .. ChainSettings::lpfChoices - 1
     };
 
     // Designs every section for the rate (allocates).

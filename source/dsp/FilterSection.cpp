@@ -45,16 +45,18 @@ void withOrder (int order, Function&& f) noexcept
 template <int Order>
 void run (FilterSection& section, const ChannelPair& pair) noexcept
 {
-    pair.dispatch ([&] (auto stereo) {
-        constexpr bool both = decltype (stereo)::value;
-        FilterSection::Run cascade (section);
-        for (int j = 0; j < pair.samples; ++j)
+    pair.dispatch (
+        [&] (auto stereo)
         {
-            const Float2 y = cascade.tickOrder<Order> (Float2::loadFrame<both> (pair.x0, pair.x1, j));
-            y.storeFrame<both> (pair.x0, pair.x1, j);
-        }
-        cascade.finish (section, pair.channels);
-    });
+            constexpr bool both = decltype (stereo)::value;
+            FilterSection::Run cascade (section);
+            for (int j = 0; j < pair.samples; ++j)
+            {
+                const Float2 y = cascade.tickOrder<Order> (Float2::loadFrame<both> (pair.x0, pair.x1, j));
+                y.storeFrame<both> (pair.x0, pair.x1, j);
+            }
+            cascade.finish (section, pair.channels);
+        });
 }
 } // namespace
 
@@ -66,7 +68,8 @@ void FilterSection::design (double sampleRate, const Design& newDesign)
     const float fc = cappedCutoff (sampleRate, newDesign.cutoffHz);
     const bool isHighPass = kind == Kind::highPass;
 
-    const auto firstOrder = [&] {
+    const auto firstOrder = [&]
+    {
         return isHighPass ? Coefficients::makeFirstOrderHighPass (sampleRate, fc)
                           : Coefficients::makeFirstOrderLowPass (sampleRate, fc);
     };
@@ -78,12 +81,8 @@ void FilterSection::design (double sampleRate, const Design& newDesign)
     slotA = slotB = slotC = Slot {};
     switch (order)
     {
-        case 1:
-            assign (slotA, firstOrder());
-            break;
-        case 2:
-            assign (slotB, secondOrder (secondOrderQ));
-            break;
+        case 1: assign (slotA, firstOrder()); break;
+        case 2: assign (slotB, secondOrder (secondOrderQ)); break;
         case 3:
             assign (slotA, firstOrder());
             assign (slotB, secondOrder (thirdOrderBiquadQ));
@@ -122,22 +121,29 @@ void FilterSection::processCascade (FilterSection& first, FilterSection& second,
     if (audio.isEmpty())
         return;
 
-    withOrder (first.order, [&] (auto firstOrder) {
-        withOrder (second.order, [&] (auto secondOrder) {
-            audio.dispatch ([&] (auto stereo) {
-                constexpr bool both = decltype (stereo)::value;
-                Run a (first), b (second);
-                for (int j = 0; j < audio.samples; ++j)
-                {
-                    const Float2 x = Float2::loadFrame<both> (audio.x0, audio.x1, j);
-                    const Float2 y = b.tickOrder<decltype (secondOrder)::value> (a.tickOrder<decltype (firstOrder)::value> (x));
-                    y.storeFrame<both> (audio.x0, audio.x1, j);
-                }
-                a.finish (first, audio.channels);
-                b.finish (second, audio.channels);
-            });
-        });
-    });
+    withOrder (first.order,
+               [&] (auto firstOrder)
+               {
+                   withOrder (second.order,
+                              [&] (auto secondOrder)
+                              {
+                                  audio.dispatch (
+                                      [&] (auto stereo)
+                                      {
+                                          constexpr bool both = decltype (stereo)::value;
+                                          Run a (first), b (second);
+                                          for (int j = 0; j < audio.samples; ++j)
+                                          {
+                                              const Float2 x = Float2::loadFrame<both> (audio.x0, audio.x1, j);
+                                              const Float2 y = b.tickOrder<decltype (secondOrder)::value> (
+                                                  a.tickOrder<decltype (firstOrder)::value> (x));
+                                              y.storeFrame<both> (audio.x0, audio.x1, j);
+                                          }
+                                          a.finish (first, audio.channels);
+                                          b.finish (second, audio.channels);
+                                      });
+                              });
+               });
 }
 
 void FilterSection::snapMemories (int channels) noexcept

@@ -43,9 +43,9 @@ struct FilterSection
 
     Kind kind = Kind::highPass;
     int order = 4; // as in Design
-    Slot slotA;          // first-order section of orders 1 and 3
-    Slot slotB;          // the biquad of orders 2 and 3, first biquad of order 4
-    Slot slotC;          // second biquad of order 4
+    Slot slotA; // first-order section of orders 1 and 3
+    Slot slotB; // the biquad of orders 2 and 3, first biquad of order 4
+    Slot slotC; // second biquad of order 4
 
     // Stores kind and order, builds the coefficients for the capped cutoff (cappedCutoff) and
     // resets. Allocates: call from prepare.
@@ -72,10 +72,13 @@ struct FilterSection
         Float2 c0, c1, c2, c3, c4, m0, m1;
 
         explicit SlotRun (const Slot& slot) noexcept
-            : c0 (Float2::broadcast (slot.c[0])), c1 (Float2::broadcast (slot.c[1])),
-              c2 (Float2::broadcast (slot.c[2])), c3 (Float2::broadcast (slot.c[3])),
-              c4 (Float2::broadcast (slot.c[4])), m0 (Float2::of (slot.s[0][0], slot.s[1][0])),
-              m1 (Float2::of (slot.s[0][1], slot.s[1][1]))
+            : c0 (Float2::broadcast (slot.c[0]))
+            , c1 (Float2::broadcast (slot.c[1]))
+            , c2 (Float2::broadcast (slot.c[2]))
+            , c3 (Float2::broadcast (slot.c[3]))
+            , c4 (Float2::broadcast (slot.c[4]))
+            , m0 (Float2::of (slot.s[0][0], slot.s[1][0]))
+            , m1 (Float2::of (slot.s[0][1], slot.s[1][1]))
         {
         }
 
@@ -111,7 +114,10 @@ struct FilterSection
         int order;
 
         explicit Run (const FilterSection& section) noexcept
-            : a (section.slotA), b (section.slotB), c (section.slotC), order (section.order)
+            : a (section.slotA)
+            , b (section.slotB)
+            , c (section.slotC)
+            , order (section.order)
         {
         }
 

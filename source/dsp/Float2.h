@@ -6,11 +6,11 @@
 // instructions. SSE on x86-64, NEON on 64-bit ARM, two scalars elsewhere.
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define VERANTO_FLOAT2_SSE 1
+# include <emmintrin.h>
+# define VERANTO_FLOAT2_SSE 1
 #elif defined(__ARM_NEON) || defined(__aarch64__) || defined(_M_ARM64)
- #include <arm_neon.h>
- #define VERANTO_FLOAT2_NEON 1
+# include <arm_neon.h>
+# define VERANTO_FLOAT2_NEON 1
 #endif
 
 namespace veranto

@@ -10,11 +10,11 @@
 #include "dsp/Float2.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define VERANTO_FLOAT4_SSE 1
+# include <emmintrin.h>
+# define VERANTO_FLOAT4_SSE 1
 #elif defined(__ARM_NEON) || defined(__aarch64__) || defined(_M_ARM64)
- #include <arm_neon.h>
- #define VERANTO_FLOAT4_NEON 1
+# include <arm_neon.h>
+# define VERANTO_FLOAT4_NEON 1
 #endif
 
 namespace veranto
@@ -34,7 +34,10 @@ struct Float4
     Float2 low() const noexcept { return { v }; }
     Float2 high() const noexcept { return { _mm_movehl_ps (v, v) }; }
     // Lanes 0-1 of a, lanes 2-3 of b.
-    static Float4 lowAndHigh (Float4 a, Float4 b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 2, 1, 0)) }; }
+    static Float4 lowAndHigh (Float4 a, Float4 b) noexcept
+    {
+        return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 2, 1, 0)) };
+    }
 
     // Frames j and j + 1 of two channels (channel 1 silent for one) as the low and high halves.
     template <bool stereo>
@@ -85,7 +88,10 @@ struct Float4
     static Float4 fromHalves (Float2 low, Float2 high) noexcept { return { vcombine_f32 (low.v, high.v) }; }
     Float2 low() const noexcept { return { vget_low_f32 (v) }; }
     Float2 high() const noexcept { return { vget_high_f32 (v) }; }
-    static Float4 lowAndHigh (Float4 a, Float4 b) noexcept { return { vcombine_f32 (vget_low_f32 (a.v), vget_high_f32 (b.v)) }; }
+    static Float4 lowAndHigh (Float4 a, Float4 b) noexcept
+    {
+        return { vcombine_f32 (vget_low_f32 (a.v), vget_high_f32 (b.v)) };
+    }
 
     template <bool stereo>
     static Float4 loadFrames (const float* x0, const float* x1, int j) noexcept
@@ -112,7 +118,10 @@ struct Float4
 
     static Mask greaterThan (Float4 a, Float4 b) noexcept { return vcgtq_f32 (a.v, b.v); }
     static Mask lessThan (Float4 a, Float4 b) noexcept { return vcltq_f32 (a.v, b.v); }
-    static Float4 select (Mask m, Float4 ifTrue, Float4 ifFalse) noexcept { return { vbslq_f32 (m, ifTrue.v, ifFalse.v) }; }
+    static Float4 select (Mask m, Float4 ifTrue, Float4 ifFalse) noexcept
+    {
+        return { vbslq_f32 (m, ifTrue.v, ifFalse.v) };
+    }
 #else
     float v[4];
     struct Mask
@@ -161,10 +170,22 @@ struct Float4
         return r;
     }
 
-    friend Float4 operator+ (Float4 a, Float4 b) noexcept { return each (a, b, [] (float x, float y) { return x + y; }); }
-    friend Float4 operator- (Float4 a, Float4 b) noexcept { return each (a, b, [] (float x, float y) { return x - y; }); }
-    friend Float4 operator* (Float4 a, Float4 b) noexcept { return each (a, b, [] (float x, float y) { return x * y; }); }
-    friend Float4 operator/ (Float4 a, Float4 b) noexcept { return each (a, b, [] (float x, float y) { return x / y; }); }
+    friend Float4 operator+ (Float4 a, Float4 b) noexcept
+    {
+        return each (a, b, [] (float x, float y) { return x + y; });
+    }
+    friend Float4 operator- (Float4 a, Float4 b) noexcept
+    {
+        return each (a, b, [] (float x, float y) { return x - y; });
+    }
+    friend Float4 operator* (Float4 a, Float4 b) noexcept
+    {
+        return each (a, b, [] (float x, float y) { return x * y; });
+    }
+    friend Float4 operator/ (Float4 a, Float4 b) noexcept
+    {
+        return each (a, b, [] (float x, float y) { return x / y; });
+    }
 
     static Mask greaterThan (Float4 a, Float4 b) noexcept
     {

@@ -5,8 +5,8 @@
 #include "dsp/Float4.h"
 #include "dsp/SectionFactors.h"
 #include "dsp/SkewedCascade.h"
-#include "dsp/SvfSectionPair.h"
 #include "dsp/SvfEqBandPair.h"
+#include "dsp/SvfSectionPair.h"
 #include "dsp/TptBandPassPair.h"
 
 #include <algorithm>
@@ -45,12 +45,12 @@ struct DynamicBeside
     float k; // the dynamic band's damping
 
     DynamicBeside (const std::array<SvfEqBand, 2>& bands, const std::array<TptBandPass, 2>& filters) noexcept
-        : g (Float4::of (bands[0].g, bands[0].g, filters[0].g, filters[0].g)),
-          kg (Float4::of (bands[0].kPlusG, bands[0].kPlusG, filters[0].g + filters[0].r2, filters[0].g + filters[0].r2)),
-          d (Float4::of (bands[0].d, bands[0].d, filters[0].h, filters[0].h)),
-          s1 (Float4::of (bands[0].s1, bands[1].s1, filters[0].s1, filters[1].s1)),
-          s2 (Float4::of (bands[0].s2, bands[1].s2, filters[0].s2, filters[1].s2)),
-          k (bands[0].k)
+        : g (Float4::of (bands[0].g, bands[0].g, filters[0].g, filters[0].g))
+        , kg (Float4::of (bands[0].kPlusG, bands[0].kPlusG, filters[0].g + filters[0].r2, filters[0].g + filters[0].r2))
+        , d (Float4::of (bands[0].d, bands[0].d, filters[0].h, filters[0].h))
+        , s1 (Float4::of (bands[0].s1, bands[1].s1, filters[0].s1, filters[1].s1))
+        , s2 (Float4::of (bands[0].s2, bands[1].s2, filters[0].s2, filters[1].s2))
+        , k (bands[0].k)
     {
     }
 
@@ -114,7 +114,8 @@ void InputVoicing::prepare (const StageSpec& spec)
     highPass.design (rate, settings.highPass);
     lowPass.design (rate, settings.lowPass);
 
-    const auto setupBand = [rate] (BandPair& bands, const Band& band, SvfEqBand::Shape shape) {
+    const auto setupBand = [rate] (BandPair& bands, const Band& band, SvfEqBand::Shape shape)
+    {
         if (band.on)
             setupPair (bands, rate, band.hz, band.q, shape);
     };
@@ -150,15 +151,17 @@ void InputVoicing::process (ChannelPair audio) noexcept
         return;
 
     // Tests and order switches inside the per-sample loop cost as much as the filters.
-    audio.dispatch ([&] (auto stereo) {
-        constexpr bool both = decltype (stereo)::value;
-        if (sameShape (settings, line1))
-            run<Layout::line1, both> (audio);
-        else if (sameShape (settings, line2))
-            run<Layout::line2, both> (audio);
-        else
-            run<Layout::general, both> (audio);
-    });
+    audio.dispatch (
+        [&] (auto stereo)
+        {
+            constexpr bool both = decltype (stereo)::value;
+            if (sameShape (settings, line1))
+                run<Layout::line1, both> (audio);
+            else if (sameShape (settings, line2))
+                run<Layout::line2, both> (audio);
+            else
+                run<Layout::general, both> (audio);
+        });
 }
 
 template <InputVoicing::Layout layout, bool stereo>
@@ -172,7 +175,8 @@ void InputVoicing::shape (ChannelPair audio) noexcept
     const auto store = [x0, x1] (Float2 x, int j) { x.storeFrame<stereo> (x0, x1, j); };
 
     // What each static band adds at its gain: the gains are fixed, so are the factors.
-    const auto factor = [] (BandPair& bands, const Band& band) { return bands[0].factorFor (bands[0].gainFor (band.gainDb)); };
+    const auto factor = [] (BandPair& bands, const Band& band)
+    { return bands[0].factorFor (bands[0].gainFor (band.gainDb)); };
 
     // Local state, loaded once per chunk: it cannot alias the audio, so it stays in registers.
     // Two sections of a kind run side by side where the cascade has them in a row (see
@@ -184,12 +188,15 @@ void InputVoicing::shape (ChannelPair audio) noexcept
         FilterSection::SlotRun highPassFirst (highPass.slotA);
         BiquadSectionPair<> biquads (highPass.slotB, lowPass.slotB);
         SvfSectionPair<Shape::lowShelf, Shape::bell, SectionFactors::Constant> shelfAndBox (
-            lowShelfBands, boxBands, SectionFactors::Constant::of (factor (lowShelfBands, settings.lowShelf), factor (boxBands, settings.box)));
+            lowShelfBands, boxBands,
+            SectionFactors::Constant::of (factor (lowShelfBands, settings.lowShelf), factor (boxBands, settings.box)));
         SvfEqBandPair honk (honkBands);
         const float honkGain = honk.gainFor (settings.honk.gainDb);
 
-        auto first = SkewedCascade::sameSample ([&highPassFirst] (Float2 x, int) { return highPassFirst.firstOrder (x); });
-        auto last = SkewedCascade::sameSample ([&honk, honkGain] (Float2 x, int) { return honk.tickBell (x, honkGain); });
+        auto first =
+            SkewedCascade::sameSample ([&highPassFirst] (Float2 x, int) { return highPassFirst.firstOrder (x); });
+        auto last =
+            SkewedCascade::sameSample ([&honk, honkGain] (Float2 x, int) { return honk.tickBell (x, honkGain); });
         SkewedCascade::run (audio.samples, load, store, first, biquads, shelfAndBox, last);
 
         highPassFirst.storeTo (highPass.slotA, channels);
@@ -204,12 +211,15 @@ void InputVoicing::shape (ChannelPair audio) noexcept
         BiquadSectionPair<> highPassBiquads (highPass.slotB, highPass.slotC);
         FilterSection::SlotRun lowPassBiquad (lowPass.slotB);
         SvfSectionPair<Shape::bell, Shape::bell, SectionFactors::Constant> bodyAndBox (
-            bodyBands, boxBands, SectionFactors::Constant::of (factor (bodyBands, settings.body), factor (boxBands, settings.box)));
+            bodyBands, boxBands,
+            SectionFactors::Constant::of (factor (bodyBands, settings.body), factor (boxBands, settings.box)));
         SvfEqBandPair honk (honkBands);
         const float honkGain = honk.gainFor (settings.honk.gainDb);
 
-        auto lowPassStage = SkewedCascade::sameSample ([&lowPassBiquad] (Float2 x, int) { return lowPassBiquad.biquad (x); });
-        auto last = SkewedCascade::sameSample ([&honk, honkGain] (Float2 x, int) { return honk.tickBell (x, honkGain); });
+        auto lowPassStage =
+            SkewedCascade::sameSample ([&lowPassBiquad] (Float2 x, int) { return lowPassBiquad.biquad (x); });
+        auto last =
+            SkewedCascade::sameSample ([&honk, honkGain] (Float2 x, int) { return honk.tickBell (x, honkGain); });
         SkewedCascade::run (audio.samples, load, store, highPassBiquads, lowPassStage, bodyAndBox, last);
 
         highPassBiquads.storeTo (highPass.slotB, highPass.slotC, channels);
@@ -222,8 +232,9 @@ void InputVoicing::shape (ChannelPair audio) noexcept
         // Any other voicing: the filters in use chosen at run time, one sample at a time.
         FilterSection::Run hp (highPass), lp (lowPass);
         SvfEqBandPair shelf (lowShelfBands), body (bodyBands), box (boxBands), honk (honkBands);
-        const float shelfGain = shelf.gainFor (settings.lowShelf.gainDb), bodyGain = body.gainFor (settings.body.gainDb),
-                    boxGain = box.gainFor (settings.box.gainDb), honkGain = honk.gainFor (settings.honk.gainDb);
+        const float shelfGain = shelf.gainFor (settings.lowShelf.gainDb),
+                    bodyGain = body.gainFor (settings.body.gainDb), boxGain = box.gainFor (settings.box.gainDb),
+                    honkGain = honk.gainFor (settings.honk.gainDb);
         for (int j = 0; j < audio.samples; ++j)
         {
             Float2 x = lp.tick (hp.tick (load (j)));
@@ -275,7 +286,8 @@ void InputVoicing::run (ChannelPair audio) noexcept
     DynamicBeside filters (dynamicBands, detectFilters);
     auto bandDetector = detector;
     const Float2 makeup = Float2::broadcast (outputGain);
-    const auto level = [&] (Float2 band) {
+    const auto level = [&] (Float2 band)
+    {
         const float sum = stereo ? band.first() + band.second() : 0.0f + band.first();
         return bandDetector.follow (sum / channelCount);
     };
@@ -283,7 +295,8 @@ void InputVoicing::run (ChannelPair audio) noexcept
 
     // The dynamic band's gains from channel 0's gain cache: recomputed only when the dB value
     // changes, and shared by both channels.
-    const auto respond = [&] (float* levels, int length) {
+    const auto respond = [&] (float* levels, int length)
+    {
         bandDetector.respondToAll (levels, length, dynamicMaxCutDb);
         for (int k = 0; k < length; ++k)
             levels[k] = dynamicBands[0].gainFor (levels[k] + dynamicStaticDb);

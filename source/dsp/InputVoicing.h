@@ -34,9 +34,9 @@ public:
     {
         FilterSection::Design highPass, lowPass;
         Band lowShelf; // warmth below it
-        Band body;     // a bell on the instrument's body
-        Band box;      // a bell on the boxy low mids
-        Band honk;     // a bell on the nasal region around 1 kHz
+        Band body; // a bell on the instrument's body
+        Band box; // a bell on the boxy low mids
+        Band honk; // a bell on the nasal region around 1 kHz
         float outputDb;
     };
 
@@ -44,27 +44,30 @@ public:
 
     // Piezo pickups: a gentle low shelf, the box at 350 Hz and the quack at 1 kHz taken out.
     static constexpr Settings line1 {
-        { FilterSection::Kind::highPass, 80.0f, 3 },   // 18 dB/octave
+        { FilterSection::Kind::highPass, 80.0f, 3 }, // 18 dB/octave
         { FilterSection::Kind::lowPass, 10000.0f, 2 }, // 12 dB/octave
-        { true, 150.0f, 0.7071f, 3.0f },               // low shelf
-        off,                                           // body
-        { true, 350.0f, 1.0f, -7.0f },                 // box
-        { true, 1000.0f, 1.0f, -3.0f },                // honk (the quack)
-        2.0f,                                          // output, dB
+        { true, 150.0f, 0.7071f, 3.0f }, // low shelf
+        off, // body
+        { true, 350.0f, 1.0f, -7.0f }, // box
+        { true, 1000.0f, 1.0f, -3.0f }, // honk (the quack)
+        2.0f, // output, dB
     };
 
     // Magnetic and DI sources: body at 120 Hz, the mud at 300 Hz and the honk at 1 kHz cut.
     static constexpr Settings line2 {
-        { FilterSection::Kind::highPass, 75.0f, 4 },   // 24 dB/octave
+        { FilterSection::Kind::highPass, 75.0f, 4 }, // 24 dB/octave
         { FilterSection::Kind::lowPass, 12000.0f, 2 }, // 12 dB/octave
-        off,                                           // low shelf
-        { true, 120.0f, 2.0f, 6.0f },                  // body
-        { true, 300.0f, 0.75f, -12.0f },               // box (the mud)
-        { true, 1000.0f, 1.0f, -9.0f },                // honk
-        6.0f,                                          // output, dB
+        off, // low shelf
+        { true, 120.0f, 2.0f, 6.0f }, // body
+        { true, 300.0f, 0.75f, -12.0f }, // box (the mud)
+        { true, 1000.0f, 1.0f, -9.0f }, // honk
+        6.0f, // output, dB
     };
 
-    explicit InputVoicing (const Settings& voicing) noexcept : settings (voicing) {}
+    explicit InputVoicing (const Settings& voicing) noexcept
+        : settings (voicing)
+    {
+    }
 
     // Designs every filter for the rate and prepares the detector.
     void prepare (const StageSpec& spec);

@@ -42,11 +42,11 @@ struct LevelMeter::Follower
     int counter;
 
     explicit Follower (const LevelMeter& meter) noexcept
-        : attack (meter.attackCoeff),
-          release (meter.releaseCoeff),
-          holdSamples (meter.clipHoldSamples),
-          ms (meter.meanSquare),
-          counter (meter.clipHoldCounter)
+        : attack (meter.attackCoeff)
+        , release (meter.releaseCoeff)
+        , holdSamples (meter.clipHoldSamples)
+        , ms (meter.meanSquare)
+        , counter (meter.clipHoldCounter)
     {
     }
 
@@ -83,14 +83,17 @@ void LevelMeter::process (ChannelPair audio) noexcept
 
     Follower follower (*this);
     const float channelCount = static_cast<float> (audio.channels);
-    audio.dispatch ([&] (auto stereo) {
-        for (int i = 0; i < audio.samples; ++i)
-            follower.template step<decltype (stereo)::value> (audio.x0, audio.x1, i, channelCount);
-    });
+    audio.dispatch (
+        [&] (auto stereo)
+        {
+            for (int i = 0; i < audio.samples; ++i)
+                follower.template step<decltype (stereo)::value> (audio.x0, audio.x1, i, channelCount);
+        });
     publish (follower.ms, follower.counter);
 }
 
-void LevelMeter::processBoth (LevelMeter& first, ChannelPair firstAudio, LevelMeter& second, ChannelPair secondAudio) noexcept
+void LevelMeter::processBoth (LevelMeter& first, ChannelPair firstAudio, LevelMeter& second,
+                              ChannelPair secondAudio) noexcept
 {
     if (firstAudio.channels != secondAudio.channels || firstAudio.samples != secondAudio.samples
         || (firstAudio.x1 == nullptr) != (secondAudio.x1 == nullptr) || firstAudio.isEmpty())
@@ -103,14 +106,16 @@ void LevelMeter::processBoth (LevelMeter& first, ChannelPair firstAudio, LevelMe
     // Each meter's smoothing waits on its own previous step: side by side, the two take the time of one.
     Follower a (first), b (second);
     const float channelCount = static_cast<float> (firstAudio.channels);
-    firstAudio.dispatch ([&] (auto stereo) {
-        constexpr bool both = decltype (stereo)::value;
-        for (int i = 0; i < firstAudio.samples; ++i)
+    firstAudio.dispatch (
+        [&] (auto stereo)
         {
-            a.template step<both> (firstAudio.x0, firstAudio.x1, i, channelCount);
-            b.template step<both> (secondAudio.x0, secondAudio.x1, i, channelCount);
-        }
-    });
+            constexpr bool both = decltype (stereo)::value;
+            for (int i = 0; i < firstAudio.samples; ++i)
+            {
+                a.template step<both> (firstAudio.x0, firstAudio.x1, i, channelCount);
+                b.template step<both> (secondAudio.x0, secondAudio.x1, i, channelCount);
+            }
+        });
     first.publish (a.ms, a.counter);
     second.publish (b.ms, b.counter);
 }

@@ -30,7 +30,8 @@ public:
 
     // first.process (firstAudio) and second.process (secondAudio) in one pass, for two chunks of
     // the same length and channels: the same readings.
-    static void processBoth (LevelMeter& first, ChannelPair firstAudio, LevelMeter& second, ChannelPair secondAudio) noexcept;
+    static void processBoth (LevelMeter& first, ChannelPair firstAudio, LevelMeter& second,
+                             ChannelPair secondAudio) noexcept;
 
     float getLevelDb() const noexcept { return levelDb.load (std::memory_order_relaxed); }
     bool isClipping() const noexcept { return clip.load (std::memory_order_relaxed); }
@@ -42,7 +43,7 @@ private:
     void publish (float ms, int counter) noexcept;
 
     // Before preparing: fast ballistics and no clip hold.
-    float attackCoeff = 0.1f;   // one-pole coefficient while the level rises
+    float attackCoeff = 0.1f; // one-pole coefficient while the level rises
     float releaseCoeff = 0.03f; // while it falls
     float meanSquare = 0.0f;
     int clipHoldSamples = 0;

@@ -58,7 +58,7 @@ public:
         TptBandPassPair detect;
         BandDetector detector;
         Ramp ramp;
-        float* boostGains;     // what the detector heard, then the boost's gain, per sample of a piece
+        float* boostGains; // what the detector heard, then the boost's gain, per sample of a piece
         float* companionGains; // the companion cuts' gain, per sample of a piece
         // The boost's gain and the companions' come from the boost's and the low companion's gain
         // caches: recomputed only when their dB value changes.
@@ -123,8 +123,14 @@ public:
     // keep its state in registers.
     Run run (int samples) noexcept
     {
-        return { SvfEqBandPair (boostBands), SvfEqBandPair (lowCompanions), SvfEqBandPair (midCompanions),
-                 TptBandPassPair (detectFilters), detector, ramp (samples), boostGains.data(), companionGains.data() };
+        return { SvfEqBandPair (boostBands),
+                 SvfEqBandPair (lowCompanions),
+                 SvfEqBandPair (midCompanions),
+                 TptBandPassPair (detectFilters),
+                 detector,
+                 ramp (samples),
+                 boostGains.data(),
+                 companionGains.data() };
     }
 
     void store (const Run& finished, int channels) noexcept

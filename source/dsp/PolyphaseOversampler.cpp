@@ -17,7 +17,8 @@ using Oversampling = juce::dsp::Oversampling<float>;
 // the delayed path's after its leading pure delay (the order juce::dsp::Oversampling keeps).
 void design (float transitionWidth, float stopbandDb, std::vector<float>& direct, std::vector<float>& delayed)
 {
-    const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
+    const auto structure =
+        juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
     direct.clear();
     delayed.clear();
     for (int i = 0; i < structure.directPath.size(); ++i)
@@ -59,11 +60,14 @@ void snapToZero (PathType& path, int channels) noexcept
 template <typename PathType, typename Body>
 void runPaths (PathType& directPath, PathType& delayedPath, int channels, Body&& body)
 {
-    withSectionCounts (directPath.coefficients.size(), delayedPath.coefficients.size(), [&] (auto directCount, auto delayedCount) {
-        AllpassPathPair<decltype (directCount)::value, decltype (delayedCount)::value> paths (directPath, delayedPath);
-        body (paths);
-        paths.storeTo (directPath, delayedPath, channels);
-    });
+    withSectionCounts (directPath.coefficients.size(), delayedPath.coefficients.size(),
+                       [&] (auto directCount, auto delayedCount)
+                       {
+                           AllpassPathPair<decltype (directCount)::value, decltype (delayedCount)::value> paths (
+                               directPath, delayedPath);
+                           body (paths);
+                           paths.storeTo (directPath, delayedPath, channels);
+                       });
     snapToZero (directPath, channels);
     snapToZero (delayedPath, channels);
 }
@@ -88,22 +92,26 @@ void PolyphaseOversampler::prepare (int numChannels, int numStages, int maxBlock
         const float share = n == 0 ? firstStageTransitionShare : 1.0f;
         const float deeper = stopbandDbPerStage * (float) n;
         design (upTransition * share, upStopbandDb + deeper, stage.upDirect.coefficients, stage.upDelayed.coefficients);
-        design (downTransition * share, downStopbandDb + deeper, stage.downDirect.coefficients, stage.downDelayed.coefficients);
+        design (downTransition * share, downStopbandDb + deeper, stage.downDirect.coefficients,
+                stage.downDelayed.coefficients);
 
         samples *= 2;
         stage.buffer.setSize (preparedChannels, samples);
     }
 
-    const auto counts = [] (const Path& direct, const Path& delayed, const int (&expected)[2])
-    { return direct.coefficients.size() == (size_t) expected[0] && delayed.coefficients.size() == (size_t) expected[1]; };
+    const auto counts = [] (const Path& direct, const Path& delayed, const int (&expected)[2]) {
+        return direct.coefficients.size() == (size_t) expected[0]
+               && delayed.coefficients.size() == (size_t) expected[1];
+    };
     onePass = stages.size() == 2 && counts (stages[0].upDirect, stages[0].upDelayed, firstUp)
               && counts (stages[0].downDirect, stages[0].downDelayed, firstDown)
               && counts (stages[1].upDirect, stages[1].upDelayed, secondUp)
               && counts (stages[1].downDirect, stages[1].downDelayed, secondDown);
 
     // The latency, from the framework's own phase analysis of the same filters.
-    latency = Oversampling ((size_t) preparedChannels, stages.size(), Oversampling::filterHalfBandPolyphaseIIR, true, false)
-                  .getLatencyInSamples();
+    latency =
+        Oversampling ((size_t) preparedChannels, stages.size(), Oversampling::filterHalfBandPolyphaseIIR, true, false)
+            .getLatencyInSamples();
     reset();
 }
 
@@ -139,18 +147,22 @@ void PolyphaseOversampler::up (Stage& stage, const ChannelPair& in, const Channe
     float* const out0 = out.x0;
     float* const out1 = out.x1;
     const int samples = in.samples;
-    runPaths (stage.upDirect, stage.upDelayed, in.channels, [&] (auto& paths) {
-        in.dispatch ([&] (auto stereo) {
-            constexpr bool both = decltype (stereo)::value;
-            auto run = paths; // a copy in registers: nothing a store reaches
-            for (int i = 0; i < samples; ++i)
-            {
-                const Float2 x = Float2::loadFrame<both> (in0, in1, i);
-                run.tick (Float4::fromHalves (x, x)).template storeFrames<both> (out0, out1, 2 * i);
-            }
-            paths = run;
-        });
-    });
+    runPaths (stage.upDirect, stage.upDelayed, in.channels,
+              [&] (auto& paths)
+              {
+                  in.dispatch (
+                      [&] (auto stereo)
+                      {
+                          constexpr bool both = decltype (stereo)::value;
+                          auto run = paths; // a copy in registers: nothing a store reaches
+                          for (int i = 0; i < samples; ++i)
+                          {
+                              const Float2 x = Float2::loadFrame<both> (in0, in1, i);
+                              run.tick (Float4::fromHalves (x, x)).template storeFrames<both> (out0, out1, 2 * i);
+                          }
+                          paths = run;
+                      });
+              });
 }
 
 // The direct path takes the even input samples, the delayed path the odd ones; each output
@@ -159,17 +171,21 @@ void PolyphaseOversampler::down (Stage& stage, const ChannelPair& in, const Chan
 {
     Float2 delay = Float2::of (stage.downDelay[0], stage.downDelay[1]);
     const Float2 half = Float2::broadcast (0.5f);
-    runPaths (stage.downDirect, stage.downDelayed, out.channels, [&] (auto& paths) {
-        out.dispatch ([&] (auto stereo) {
-            constexpr bool both = decltype (stereo)::value;
-            for (int i = 0; i < out.samples; ++i)
-            {
-                const Float4 y = paths.tick (Float4::loadFrames<both> (in.x0, in.x1, 2 * i));
-                ((delay + y.low()) * half).storeFrame<both> (out.x0, out.x1, i);
-                delay = y.high();
-            }
-        });
-    });
+    runPaths (stage.downDirect, stage.downDelayed, out.channels,
+              [&] (auto& paths)
+              {
+                  out.dispatch (
+                      [&] (auto stereo)
+                      {
+                          constexpr bool both = decltype (stereo)::value;
+                          for (int i = 0; i < out.samples; ++i)
+                          {
+                              const Float4 y = paths.tick (Float4::loadFrames<both> (in.x0, in.x1, 2 * i));
+                              ((delay + y.low()) * half).storeFrame<both> (out.x0, out.x1, i);
+                              delay = y.high();
+                          }
+                      });
+              });
     stage.downDelay[0] = delay.first();
     if (out.channels > 1)
         stage.downDelay[1] = delay.second();

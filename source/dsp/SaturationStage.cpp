@@ -21,10 +21,7 @@ void SaturationStage::reset() noexcept
         blocker.reset();
 }
 
-void SaturationStage::resetOversampler() noexcept
-{
-    oversampler.reset();
-}
+void SaturationStage::resetOversampler() noexcept { oversampler.reset(); }
 
 float SaturationStage::getLatencyInSamples() const noexcept
 {

@@ -30,7 +30,8 @@ struct PerSample
 
     Float4 at (int leadingSample, int trailingSample) const noexcept
     {
-        return Float4::fromHalves (Float2::broadcast (leading[leadingSample]), Float2::broadcast (trailing[trailingSample]));
+        return Float4::fromHalves (Float2::broadcast (leading[leadingSample]),
+                                   Float2::broadcast (trailing[trailingSample]));
     }
 };
 } // namespace SectionFactors

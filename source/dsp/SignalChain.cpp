@@ -14,20 +14,29 @@ constexpr double rampPieceSeconds = 0.001; // the longest piece while a ramp is 
 constexpr double runawayRms = 10000.0; // far beyond anything the chain can produce from finite input
 
 // COMP_ROUTING's choices: the compressor before the tone stages, or after them.
-enum Routing : int { pre, post };
+enum Routing : int
+{
+    pre,
+    post
+};
 
 // The settings that move over 20 ms, in the smoothers' order.
-enum Smoothed : size_t { inGain, outGain, cuerpo, madera, foco, brillo };
+enum Smoothed : size_t
+{
+    inGain,
+    outGain,
+    cuerpo,
+    madera,
+    foco,
+    brillo
+};
 constexpr size_t smoothedCount = brillo + 1;
 std::array<float, smoothedCount> smoothedTargets (const ChainSettings& s) noexcept
 {
     return { s.inGainDb, s.outGainDb, s.cuerpoDb, s.maderaDb, s.focoDb, s.brilloDb };
 }
 
-FilterBank::Choices filterChoices (const ChainSettings& s) noexcept
-{
-    return { s.hpfChoice(), s.lpfChoice() };
-}
+FilterBank::Choices filterChoices (const ChainSettings& s) noexcept { return { s.hpfChoice(), s.lpfChoice() }; }
 } // namespace
 
 void SignalChain::prepare (double newSampleRate, int newMaxBlockSize, int numChannels, const ChainSettings& settings)
@@ -67,10 +76,7 @@ void SignalChain::prepare (double newSampleRate, int newMaxBlockSize, int numCha
     snapToSettings (settings);
 }
 
-void SignalChain::releaseResources() noexcept
-{
-    saturation.resetOversampler();
-}
+void SignalChain::releaseResources() noexcept { saturation.resetOversampler(); }
 
 void SignalChain::reset (const ChainSettings& settings)
 {
@@ -199,7 +205,8 @@ void SignalChain::processPiece (ChannelPair audio, const ChainSettings& settings
     LevelMeter::processBoth (inputMeter, meteredIn, outputMeter, audio);
 }
 
-void SignalChain::runRouting (int routing, ChannelPair audio, float compressorAmount, const ToneStages::Values& tone) noexcept
+void SignalChain::runRouting (int routing, ChannelPair audio, float compressorAmount,
+                              const ToneStages::Values& tone) noexcept
 {
     auto& path = routings[(size_t) routing];
     if (routing == pre)

@@ -53,36 +53,36 @@ SameSample<Function> sameSample (Function function) noexcept
 
 namespace detail
 {
-    // Sample j (valid: within the run) entering the remaining stages, at the start or end of the run,
-    // where section pairs may have only one of their sections at work.
-    template <typename Store>
-    void edgeStep (int j, bool valid, Float2 x, int, Store& store) noexcept
+// Sample j (valid: within the run) entering the remaining stages, at the start or end of the run,
+// where section pairs may have only one of their sections at work.
+template <typename Store>
+void edgeStep (int j, bool valid, Float2 x, int, Store& store) noexcept
+{
+    if (valid)
+        store (x, j);
+}
+
+template <typename Store, typename Stage, typename... Rest>
+void edgeStep (int j, bool valid, Float2 x, int samples, Store& store, Stage& stage, Rest&... rest) noexcept
+{
+    if constexpr (Stage::lag == 0)
     {
         if (valid)
-            store (x, j);
+            x = stage.tick (x, j);
+        edgeStep (j, valid, x, samples, store, rest...);
     }
-
-    template <typename Store, typename Stage, typename... Rest>
-    void edgeStep (int j, bool valid, Float2 x, int samples, Store& store, Stage& stage, Rest&... rest) noexcept
+    else
     {
-        if constexpr (Stage::lag == 0)
-        {
-            if (valid)
-                x = stage.tick (x, j);
-            edgeStep (j, valid, x, samples, store, rest...);
-        }
-        else
-        {
-            const bool previousValid = j >= 1 && j - 1 < samples;
-            if (valid && previousValid)
-                x = stage.tick (x, j);
-            else if (valid)
-                stage.lead (x, j);
-            else if (previousValid)
-                x = stage.trail (j);
-            edgeStep (j - 1, previousValid, x, samples, store, rest...);
-        }
+        const bool previousValid = j >= 1 && j - 1 < samples;
+        if (valid && previousValid)
+            x = stage.tick (x, j);
+        else if (valid)
+            stage.lead (x, j);
+        else if (previousValid)
+            x = stage.trail (j);
+        edgeStep (j - 1, previousValid, x, samples, store, rest...);
     }
+}
 } // namespace detail
 
 template <typename Load, typename Store, typename... Stages>

@@ -33,11 +33,13 @@ void SourceVoicing::process (ChannelPair audio, int choice) noexcept
 {
     crossfader.process (
         audio, choice,
-        [this] (int incoming, int) {
+        [this] (int incoming, int)
+        {
             if (auto* voicing = voicingFor (incoming))
                 voicing->reset();
         },
-        [this] (int k, ChannelPair io) {
+        [this] (int k, ChannelPair io)
+        {
             if (auto* voicing = voicingFor (k))
                 voicing->process (io);
         });

@@ -9,7 +9,7 @@ namespace veranto
 struct StageSpec
 {
     double sampleRate = 44100.0; // positive
-    int maxBlockSize = 1;        // samples, at least 1
-    int channels = 1;            // 1 or 2
+    int maxBlockSize = 1; // samples, at least 1
+    int channels = 1; // 1 or 2
 };
 } // namespace veranto

@@ -12,18 +12,18 @@ struct SvfEqBand
 {
     enum class Shape
     {
-        bell,    // the gain at fc, 1 far away
+        bell, // the gain at fc, 1 far away
         lowShelf // the gain at low frequencies, 1 at high ones
     };
 
     static constexpr float noCachedGainDb = 1.0e9f;
 
     Shape shape = Shape::bell;
-    float g = 0.0f;      // tan(π fc / fs)
-    float k = 0.0f;      // 1 / Q (= 2r)
+    float g = 0.0f; // tan(π fc / fs)
+    float k = 0.0f; // 1 / Q (= 2r)
     float kPlusG = 0.0f; // k + g
-    float d = 1.0f;      // 1 / (g k + 1 + g²)
-    float s1 = 0.0f;     // integrator memories
+    float d = 1.0f; // 1 / (g k + 1 + g²)
+    float s1 = 0.0f; // integrator memories
     float s2 = 0.0f;
     float cachedGainDb = noCachedGainDb;
     float cachedGain = 1.0f;

@@ -18,18 +18,21 @@ struct SvfEqBandPair
     SvfEqBand gains; // channel 0's gain cache; gains depend on the dB value alone
 
     SvfEqBandPair (const SvfEqBand& left, const SvfEqBand& right) noexcept
-        : g (Float2::broadcast (left.g)),
-          kPlusG (Float2::broadcast (left.kPlusG)),
-          d (Float2::broadcast (left.d)),
-          s1 (Float2::of (left.s1, right.s1)),
-          s2 (Float2::of (left.s2, right.s2)),
-          k (left.k),
-          shelf (left.shape == SvfEqBand::Shape::lowShelf),
-          gains (left)
+        : g (Float2::broadcast (left.g))
+        , kPlusG (Float2::broadcast (left.kPlusG))
+        , d (Float2::broadcast (left.d))
+        , s1 (Float2::of (left.s1, right.s1))
+        , s2 (Float2::of (left.s2, right.s2))
+        , k (left.k)
+        , shelf (left.shape == SvfEqBand::Shape::lowShelf)
+        , gains (left)
     {
     }
 
-    explicit SvfEqBandPair (const std::array<SvfEqBand, 2>& bands) noexcept : SvfEqBandPair (bands[0], bands[1]) {}
+    explicit SvfEqBandPair (const std::array<SvfEqBand, 2>& bands) noexcept
+        : SvfEqBandPair (bands[0], bands[1])
+    {
+    }
 
     // Writes the memories back: both channels, or channel 0 alone for a mono run (channel 1's
     // band has not been run then and keeps its state).
@@ -48,7 +51,10 @@ struct SvfEqBandPair
         }
     }
 
-    void storeTo (std::array<SvfEqBand, 2>& bands, int channels) const noexcept { storeTo (bands[0], bands[1], channels); }
+    void storeTo (std::array<SvfEqBand, 2>& bands, int channels) const noexcept
+    {
+        storeTo (bands[0], bands[1], channels);
+    }
 
     float gainFor (float dB) noexcept { return gains.gainFor (dB); }
 

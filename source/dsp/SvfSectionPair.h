@@ -20,7 +20,8 @@ namespace veranto
     Between is a stage on one sample run on the leading band's output before the trailing band
     takes it (a section of another kind between the two in the cascade), or nothing.
 */
-template <SvfEqBand::Shape leadingShape, SvfEqBand::Shape trailingShape, typename Factors, typename Between = SkewedCascade::NoStage>
+template <SvfEqBand::Shape leadingShape, SvfEqBand::Shape trailingShape, typename Factors,
+          typename Between = SkewedCascade::NoStage>
 class SvfSectionPair
 {
 public:
@@ -29,13 +30,13 @@ public:
     // The bands' designs and memories; channel 1's stay alone after a mono run.
     SvfSectionPair (const std::array<SvfEqBand, 2>& leading, const std::array<SvfEqBand, 2>& trailing, Factors f,
                     Between between = {}) noexcept
-        : g (Float4::fromHalves (Float2::broadcast (leading[0].g), Float2::broadcast (trailing[0].g))),
-          kPlusG (Float4::fromHalves (Float2::broadcast (leading[0].kPlusG), Float2::broadcast (trailing[0].kPlusG))),
-          d (Float4::fromHalves (Float2::broadcast (leading[0].d), Float2::broadcast (trailing[0].d))),
-          s1 (Float4::of (leading[0].s1, leading[1].s1, trailing[0].s1, trailing[1].s1)),
-          s2 (Float4::of (leading[0].s2, leading[1].s2, trailing[0].s2, trailing[1].s2)),
-          factors (f),
-          betweenStage (between)
+        : g (Float4::fromHalves (Float2::broadcast (leading[0].g), Float2::broadcast (trailing[0].g)))
+        , kPlusG (Float4::fromHalves (Float2::broadcast (leading[0].kPlusG), Float2::broadcast (trailing[0].kPlusG)))
+        , d (Float4::fromHalves (Float2::broadcast (leading[0].d), Float2::broadcast (trailing[0].d)))
+        , s1 (Float4::of (leading[0].s1, leading[1].s1, trailing[0].s1, trailing[1].s1))
+        , s2 (Float4::of (leading[0].s2, leading[1].s2, trailing[0].s2, trailing[1].s2))
+        , factors (f)
+        , betweenStage (between)
     {
     }
 

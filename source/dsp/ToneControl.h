@@ -25,7 +25,10 @@ public:
         bool moving; // from and to differ: otherwise every sample is at to
 
         Ramp (float fromDb, float toDb, int n) noexcept
-            : from (fromDb), to (toDb), samples (n), moving (! exactlyEqual (fromDb, toDb))
+            : from (fromDb)
+            , to (toDb)
+            , samples (n)
+            , moving (! exactlyEqual (fromDb, toDb))
         {
         }
 

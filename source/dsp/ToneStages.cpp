@@ -75,65 +75,71 @@ void ToneStages::run (ChannelPair audio, Active active) noexcept
     // The passes take the channel count and the controls in use as compile-time flags: a test per
     // sample inside these loops costs as much as a filter. A mono run carries silence in
     // channel 1's lane.
-    audio.dispatch ([&] (auto stereo) {
-        constexpr bool both = decltype (stereo)::value;
-        const auto load = [&] (int j) { return Float2::loadFrame<both> (audio.x0, audio.x1, j); };
-        const auto store = [&] (Float2 x, int j) { x.storeFrame<both> (audio.x0, audio.x1, j); };
+    audio.dispatch (
+        [&] (auto stereo)
+        {
+            constexpr bool both = decltype (stereo)::value;
+            const auto load = [&] (int j) { return Float2::loadFrame<both> (audio.x0, audio.x1, j); };
+            const auto store = [&] (Float2 x, int j) { x.storeFrame<both> (audio.x0, audio.x1, j); };
 
-        // CUERPO, and the 400 Hz band MADERA's detector listens to (parked in MADERA's gain
-        // buffer until the detector has read it).
-        const auto detectionPass = [&] (auto withCuerpo, auto withMadera, int begin, int end) {
-            for (int j = begin; j < end; ++j)
+            // CUERPO, and the 400 Hz band MADERA's detector listens to (parked in MADERA's gain
+            // buffer until the detector has read it).
+            const auto detectionPass = [&] (auto withCuerpo, auto withMadera, int begin, int end)
             {
-                Float2 x = load (j);
-                if constexpr (decltype (withCuerpo)::value)
+                for (int j = begin; j < end; ++j)
                 {
-                    x = cuerpoRun.tick (x, j);
+                    Float2 x = load (j);
+                    if constexpr (decltype (withCuerpo)::value)
+                    {
+                        x = cuerpoRun.tick (x, j);
+                        store (x, j);
+                    }
+                    if constexpr (decltype (withMadera)::value)
+                        maderaRun.template listen<both> (x, j, j - begin);
+                }
+            };
+
+            const auto maderaPass = [&] (int begin, int end)
+            {
+                for (int j = begin; j < end; ++j)
+                    store (maderaRun.tick (load (j), j - begin), j);
+            };
+
+            const auto focoBrilloPass = [&] (auto withFoco, auto withBrillo, int begin, int end)
+            {
+                for (int j = begin; j < end; ++j)
+                {
+                    Float2 x = load (j);
+                    if constexpr (decltype (withFoco)::value)
+                        x = focoRun.tick (x, j);
+                    if constexpr (decltype (withBrillo)::value)
+                        x = brilloRun.tick (x, j);
                     store (x, j);
                 }
-                if constexpr (decltype (withMadera)::value)
-                    maderaRun.template listen<both> (x, j, j - begin);
-            }
-        };
+            };
 
-        const auto maderaPass = [&] (int begin, int end) {
-            for (int j = begin; j < end; ++j)
-                store (maderaRun.tick (load (j), j - begin), j);
-        };
-
-        const auto focoBrilloPass = [&] (auto withFoco, auto withBrillo, int begin, int end) {
-            for (int j = begin; j < end; ++j)
+            // In pieces no longer than MADERA's gain buffers (a chunk longer than prepared); sample
+            // indices stay those of the whole chunk.
+            const int piece = madera.pieceLength();
+            for (int begin = 0; begin < n; begin += piece)
             {
-                Float2 x = load (j);
-                if constexpr (decltype (withFoco)::value)
-                    x = focoRun.tick (x, j);
-                if constexpr (decltype (withBrillo)::value)
-                    x = brilloRun.tick (x, j);
-                store (x, j);
+                const int end = std::min (n, begin + piece);
+                withFlags (active.cuerpo, active.madera,
+                           [&] (auto withCuerpo, auto withMadera)
+                           { detectionPass (withCuerpo, withMadera, begin, end); });
+
+                // MADERA's detector has a loop of its own: the library calls for its logarithm and the
+                // gains would make a filter loop save and restore its state around them.
+                if (active.madera)
+                {
+                    maderaRun.computeGains (begin, end);
+                    maderaPass (begin, end);
+                }
+
+                withFlags (active.foco, active.brillo,
+                           [&] (auto withFoco, auto withBrillo) { focoBrilloPass (withFoco, withBrillo, begin, end); });
             }
-        };
-
-        // In pieces no longer than MADERA's gain buffers (a chunk longer than prepared); sample
-        // indices stay those of the whole chunk.
-        const int piece = madera.pieceLength();
-        for (int begin = 0; begin < n; begin += piece)
-        {
-            const int end = std::min (n, begin + piece);
-            withFlags (active.cuerpo, active.madera, [&] (auto withCuerpo, auto withMadera)
-                       { detectionPass (withCuerpo, withMadera, begin, end); });
-
-            // MADERA's detector has a loop of its own: the library calls for its logarithm and the
-            // gains would make a filter loop save and restore its state around them.
-            if (active.madera)
-            {
-                maderaRun.computeGains (begin, end);
-                maderaPass (begin, end);
-            }
-
-            withFlags (active.foco, active.brillo, [&] (auto withFoco, auto withBrillo)
-                       { focoBrilloPass (withFoco, withBrillo, begin, end); });
-        }
-    });
+        });
 
     // Back into the stages that ran (a mono run leaves channel 1's state alone).
     const int channels = audio.channels;

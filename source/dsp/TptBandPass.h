@@ -12,8 +12,8 @@ namespace veranto
 // value type whose tick inlines into the callers' per-sample loops.
 struct TptBandPass
 {
-    float g = 0.0f;  // tan(π fc / fs)
-    float h = 1.0f;  // 1 / (1 + R2 g + g²)
+    float g = 0.0f; // tan(π fc / fs)
+    float h = 1.0f; // 1 / (1 + R2 g + g²)
     float r2 = 0.0f; // 1 / resonance
     float s1 = 0.0f; // integrator memories
     float s2 = 0.0f;

@@ -13,11 +13,11 @@ struct TptBandPassPair
     Float2 g, gr2, h, s1, s2;
 
     explicit TptBandPassPair (const std::array<TptBandPass, 2>& filters) noexcept
-        : g (Float2::broadcast (filters[0].g)),
-          gr2 (Float2::broadcast (filters[0].g + filters[0].r2)),
-          h (Float2::broadcast (filters[0].h)),
-          s1 (Float2::of (filters[0].s1, filters[1].s1)),
-          s2 (Float2::of (filters[0].s2, filters[1].s2))
+        : g (Float2::broadcast (filters[0].g))
+        , gr2 (Float2::broadcast (filters[0].g + filters[0].r2))
+        , h (Float2::broadcast (filters[0].h))
+        , s1 (Float2::of (filters[0].s1, filters[1].s1))
+        , s2 (Float2::of (filters[0].s2, filters[1].s2))
     {
     }
 

@@ -5,8 +5,5 @@
 
 namespace veranto
 {
-juce::AudioProcessorEditor* VerantoAudioProcessor::createEditor()
-{
-    return new VerantoAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* VerantoAudioProcessor::createEditor() { return new VerantoAudioProcessorEditor (*this); }
 } // namespace veranto

@@ -8,14 +8,16 @@ namespace
 juce::Colour brightened (juce::Colour colour) noexcept
 {
     auto channel = [] (juce::uint8 value) { return (juce::uint8) (int) (255.0f - (float) (255 - value) * 0.625f); };
-    return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()), colour.getAlpha());
+    return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()),
+                         colour.getAlpha());
 }
 
 // Colour::darker (0.35f) spelt out: c / 1.35, truncated; alpha kept.
 juce::Colour darkened (juce::Colour colour) noexcept
 {
     auto channel = [] (juce::uint8 value) { return (juce::uint8) (int) ((float) value * (1.0f / 1.35f)); };
-    return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()), colour.getAlpha());
+    return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()),
+                         colour.getAlpha());
 }
 
 constexpr float glowSizeToDiameter = 2.3f;
@@ -35,15 +37,15 @@ void drawLed (juce::Graphics& g, juce::Point<float> centre, float diameter, cons
         g.setGradientFill (juce::ColourGradient (colour.withAlpha (look.glowAlpha), centre.x, centre.y,
                                                  colour.withAlpha ((juce::uint8) 0), centre.x, centre.y - diameter,
                                                  true));
-        g.fillEllipse (juce::Rectangle<float> (glowSizeToDiameter * diameter, glowSizeToDiameter * diameter)
-                           .withCentre (centre));
+        g.fillEllipse (
+            juce::Rectangle<float> (glowSizeToDiameter * diameter, glowSizeToDiameter * diameter).withCentre (centre));
     }
 
     // Lit from the upper left, like the rest of the panel.
     const auto body = juce::Rectangle<float> (diameter, diameter).withCentre (centre);
-    g.setGradientFill (juce::ColourGradient (brightened (colour), centre.x - 0.18f * diameter, centre.y - 0.22f * diameter,
-                                             darkened (colour), centre.x + 0.25f * diameter, centre.y + 0.3f * diameter,
-                                             true));
+    g.setGradientFill (juce::ColourGradient (brightened (colour), centre.x - 0.18f * diameter,
+                                             centre.y - 0.22f * diameter, darkened (colour),
+                                             centre.x + 0.25f * diameter, centre.y + 0.3f * diameter, true));
     g.fillEllipse (body);
 
     g.setColour (juce::Colour (0xff000000));

@@ -19,8 +19,8 @@ struct LedFade
     // How far an LED falls in the time since the previous call (a full LED is 1).
     float fallSince (double nowMs) noexcept
     {
-        const float elapsedSeconds = hasTicked ? (float) juce::jlimit (0.0, 0.1, (nowMs - lastTickMs) / 1000.0)
-                                               : 1.0f / 30.0f;
+        const float elapsedSeconds =
+            hasTicked ? (float) juce::jlimit (0.0, 0.1, (nowMs - lastTickMs) / 1000.0) : 1.0f / 30.0f;
         lastTickMs = nowMs;
         hasTicked = true;
         return elapsedSeconds / fadeSeconds;

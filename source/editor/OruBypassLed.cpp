@@ -14,7 +14,10 @@ namespace
 constexpr float fallPerCall = 0.3703704f; // a little over a third: red to green in three calls
 } // namespace
 
-OruBypassLed::OruBypassLed() : look (LedLook::of (LedColours::bypass, glow)) {}
+OruBypassLed::OruBypassLed()
+    : look (LedLook::of (LedColours::bypass, glow))
+{
+}
 
 bool OruBypassLed::updateFade()
 {

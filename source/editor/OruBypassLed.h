@@ -27,7 +27,7 @@ public:
 
 private:
     float glow = 0.0f; // 0 shows green, 1 red
-    LedLook look;      // as last painted
+    LedLook look; // as last painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruBypassLed)
 };

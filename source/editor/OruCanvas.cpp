@@ -22,20 +22,20 @@ float load (const std::atomic<float>* value) noexcept
 
 OruCanvas::OruCanvas (juce::AudioProcessorValueTreeState& parametersToUse, const MeterSource& meterSource,
                       std::function<bool()> hasUpdateToUse, std::function<juce::String()> getUpdateUrlToUse)
-    : parameters (parametersToUse),
-      meters (&meterSource),
-      inGainValue (parameters.getRawParameterValue (Controls::inGain.id)),
-      bypassValue (parameters.getRawParameterValue (Controls::bypass.id)),
-      hasUpdate (std::move (hasUpdateToUse)),
-      getUpdateUrl (std::move (getUpdateUrlToUse)),
-      frontPanelImage (PanelPictures::load ("front_panel_jpg")),
-      backPanelImage (PanelPictures::load ("back_panel_jpg")),
-      glow (frontPanelImage, PanelPictures::load ("front_panel_lit_jpg")),
-      badge (PanelPictures::load ("update_logo_png")),
-      logoBackdrop (frontPanelImage, glow.getLitPicture(), PanelGeometry::logo),
-      controls (parameters),
-      focusRing (*this),
-      openInBrowser ([] (const juce::String& address) { BrowserLauncher::open (address); })
+    : parameters (parametersToUse)
+    , meters (&meterSource)
+    , inGainValue (parameters.getRawParameterValue (Controls::inGain.id))
+    , bypassValue (parameters.getRawParameterValue (Controls::bypass.id))
+    , hasUpdate (std::move (hasUpdateToUse))
+    , getUpdateUrl (std::move (getUpdateUrlToUse))
+    , frontPanelImage (PanelPictures::load ("front_panel_jpg"))
+    , backPanelImage (PanelPictures::load ("back_panel_jpg"))
+    , glow (frontPanelImage, PanelPictures::load ("front_panel_lit_jpg"))
+    , badge (PanelPictures::load ("update_logo_png"))
+    , logoBackdrop (frontPanelImage, glow.getLitPicture(), PanelGeometry::logo)
+    , controls (parameters)
+    , focusRing (*this)
+    , openInBrowser ([] (const juce::String& address) { BrowserLauncher::open (address); })
 {
     setOpaque (true);
     setTitle (JucePlugin_Name);
@@ -68,10 +68,7 @@ OruCanvas::OruCanvas (juce::AudioProcessorValueTreeState& parametersToUse, const
     startTimer (timerIntervalMs);
 }
 
-OruCanvas::~OruCanvas()
-{
-    stopTimer();
-}
+OruCanvas::~OruCanvas() { stopTimer(); }
 
 void OruCanvas::resized()
 {

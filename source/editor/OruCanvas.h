@@ -30,8 +30,9 @@ namespace veranto
     update offered) the timer runs slower, but never stops: it is what notices audio arriving.
     Everything runs on the message thread.
 */
-class OruCanvas : public juce::Component,
-                  private juce::Timer
+class OruCanvas
+    : public juce::Component
+    , private juce::Timer
 {
 public:
     OruCanvas (juce::AudioProcessorValueTreeState& parameters, const MeterSource& meters,

@@ -12,7 +12,8 @@ constexpr float ringThickness = 3.0f;
 constexpr int ringGap = 6;
 } // namespace
 
-OruFocusRing::OruFocusRing (juce::Component& panelToWatch) : panel (panelToWatch)
+OruFocusRing::OruFocusRing (juce::Component& panelToWatch)
+    : panel (panelToWatch)
 {
     panel.addMouseListener (this, true);
     juce::Desktop::getInstance().addFocusChangeListener (this);
@@ -47,10 +48,7 @@ void OruFocusRing::mouseDown (const juce::MouseEvent&)
     update();
 }
 
-void OruFocusRing::globalFocusChanged (juce::Component*)
-{
-    update();
-}
+void OruFocusRing::globalFocusChanged (juce::Component*) { update(); }
 
 void OruFocusRing::update()
 {

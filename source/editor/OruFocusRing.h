@@ -10,9 +10,10 @@ namespace veranto
     while the keyboard is in use: from a key press on a watched control until a mouse button is
     pressed anywhere on the panel. The panel paints it over its children (paint).
 */
-class OruFocusRing : private juce::FocusChangeListener,
-                     private juce::KeyListener,
-                     private juce::MouseListener
+class OruFocusRing
+    : private juce::FocusChangeListener
+    , private juce::KeyListener
+    , private juce::MouseListener
 {
 public:
     explicit OruFocusRing (juce::Component& panel);

@@ -6,7 +6,8 @@
 
 namespace veranto
 {
-OruFootswitchButton::OruFootswitchButton (const juce::String& name) : juce::Button (name)
+OruFootswitchButton::OruFootswitchButton (const juce::String& name)
+    : juce::Button (name)
 {
     setWantsKeyboardFocus (true);
 }
@@ -16,13 +17,14 @@ std::unique_ptr<juce::AccessibilityHandler> OruFootswitchButton::createAccessibi
     struct State : juce::AccessibilityHandler
     {
         explicit State (OruFootswitchButton& b)
-            : juce::AccessibilityHandler (b, juce::AccessibilityRole::toggleButton,
-                                          juce::AccessibilityActions()
-                                              .addAction (juce::AccessibilityActionType::press, [&b] { b.triggerClick(); })
-                                              .addAction (juce::AccessibilityActionType::toggle, [&b] { b.triggerClick(); }),
-                                          Interfaces { std::make_unique<ReadOnlyTextValue> (
-                                              [&b] { return juce::String (b.getToggleState() ? "On" : "Off"); }) }),
-              button (b)
+            : juce::AccessibilityHandler (
+                b, juce::AccessibilityRole::toggleButton,
+                juce::AccessibilityActions()
+                    .addAction (juce::AccessibilityActionType::press, [&b] { b.triggerClick(); })
+                    .addAction (juce::AccessibilityActionType::toggle, [&b] { b.triggerClick(); }),
+                Interfaces { std::make_unique<ReadOnlyTextValue> (
+                    [&b] { return juce::String (b.getToggleState() ? "On" : "Off"); }) })
+            , button (b)
         {
         }
 
@@ -82,9 +84,9 @@ void OruFootswitchButton::drawPlate (juce::Graphics& g) const
     const float centreY = height * 0.5f;
     const float plateRadius = width * 0.5f;
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffd6d6d9), centreX - 0.4f * plateRadius, centreY - 0.5f * plateRadius,
-                                             juce::Colour (0xff3c3c3f), centreX + 0.5f * plateRadius, centreY + 0.6f * plateRadius,
-                                             true));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffd6d6d9), centreX - 0.4f * plateRadius,
+                                             centreY - 0.5f * plateRadius, juce::Colour (0xff3c3c3f),
+                                             centreX + 0.5f * plateRadius, centreY + 0.6f * plateRadius, true));
     g.fillEllipse (0.0f, 0.0f, width, height);
     g.setColour (juce::Colour (0x8c000000));
     g.drawEllipse (0.75f, 0.75f, juce::jmax (width - 1.5f, 0.0f), juce::jmax (height - 1.5f, 0.0f), 1.5f);

@@ -23,8 +23,5 @@ juce::String OruGrMeter::getReadingText() const
     return reductionDb < 0 ? juce::String (reductionDb) + " dB" : juce::String ("none");
 }
 
-bool OruGrMeter::isLit (size_t led) const noexcept
-{
-    return gainReductionDb <= reductionThresholdsDb[led];
-}
+bool OruGrMeter::isLit (size_t led) const noexcept { return gainReductionDb <= reductionThresholdsDb[led]; }
 } // namespace veranto

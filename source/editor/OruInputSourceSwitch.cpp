@@ -5,8 +5,8 @@ namespace veranto
 OruInputSourceSwitch::OruInputSourceSwitch (juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterID,
                                             juce::Image pictureForChoice0, juce::Image pictureForChoice1,
                                             juce::Image pictureForChoice2)
-    : OruPositionSwitch (apvts, parameterID, { 1, 0, 2 }, Axis::horizontal),
-      pictures { std::move (pictureForChoice0), std::move (pictureForChoice1), std::move (pictureForChoice2) }
+    : OruPositionSwitch (apvts, parameterID, { 1, 0, 2 }, Axis::horizontal)
+    , pictures { std::move (pictureForChoice0), std::move (pictureForChoice1), std::move (pictureForChoice2) }
 {
 }
 

@@ -13,7 +13,7 @@ struct OruKeyboardStep
     enum class Kind
     {
         none,
-        move,     // steps: +n towards the end, -n towards the start
+        move, // steps: +n towards the end, -n towards the start
         toStart,
         toEnd,
         toDefault,

@@ -4,10 +4,7 @@
 
 namespace veranto
 {
-OruKnob::OruKnob()
-{
-    setWantsKeyboardFocus (true);
-}
+OruKnob::OruKnob() { setWantsKeyboardFocus (true); }
 
 double OruKnob::getStepSize() const noexcept
 {
@@ -29,19 +26,14 @@ bool OruKnob::keyPressed (const juce::KeyPress& key)
         case OruKeyboardStep::Kind::move:
             setValueAsGesture (juce::jlimit (getMinimum(), getMaximum(), getValue() + step.steps * getStepSize()));
             return true;
-        case OruKeyboardStep::Kind::toStart:
-            setValueAsGesture (getMinimum());
-            return true;
-        case OruKeyboardStep::Kind::toEnd:
-            setValueAsGesture (getMaximum());
-            return true;
+        case OruKeyboardStep::Kind::toStart: setValueAsGesture (getMinimum()); return true;
+        case OruKeyboardStep::Kind::toEnd: setValueAsGesture (getMaximum()); return true;
         case OruKeyboardStep::Kind::toDefault:
             if (isDoubleClickReturnEnabled())
                 setValueAsGesture (getDoubleClickReturnValue());
             return true;
         case OruKeyboardStep::Kind::activate:
-        case OruKeyboardStep::Kind::none:
-            break;
+        case OruKeyboardStep::Kind::none: break;
     }
     return false;
 }

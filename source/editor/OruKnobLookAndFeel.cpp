@@ -90,13 +90,12 @@ juce::Colour OruKnobLookAndFeel::lightColourFor (juce::Colour fill) noexcept
                          fill.getAlpha());
 }
 
-void OruKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                           float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
-                                           juce::Slider& slider)
+void OruKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
     const juce::Point<float> centre ((float) x + (float) width * 0.5f, (float) y + (float) height * 0.5f);
-    const float specularAlpha = (float) (double) slider.getProperties().getWithDefault ("specularAlpha",
-                                                                                        (double) defaultSpecularAlpha);
+    const float specularAlpha =
+        (float) (double) slider.getProperties().getWithDefault ("specularAlpha", (double) defaultSpecularAlpha);
 
     drawKnobShadow (g, centre, knobRadius);
     drawKnobBody (g, centre, knobRadius, slider.findColour (juce::Slider::rotarySliderFillColourId));

@@ -13,9 +13,8 @@ class OruKnobLookAndFeel : public juce::LookAndFeel_V4
 public:
     OruKnobLookAndFeel() = default;
 
-    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                           float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
-                           juce::Slider& slider) override;
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 
     // Angles in radians clockwise from 12 o'clock: where the panel's light comes from, and the
     // side facing away from it. The levers are lit the same way.

@@ -7,11 +7,11 @@ namespace veranto
 {
 OruLedBank::OruLedBank (std::vector<LedColours> coloursToUse, juce::Point<float> firstCentreToUse,
                         juce::Point<float> stepToUse, float diameterToUse)
-    : colours (std::move (coloursToUse)),
-      firstCentre (firstCentreToUse),
-      step (stepToUse),
-      diameter (diameterToUse),
-      ledLevels (colours.size(), 0.0f)
+    : colours (std::move (coloursToUse))
+    , firstCentre (firstCentreToUse)
+    , step (stepToUse)
+    , diameter (diameterToUse)
+    , ledLevels (colours.size(), 0.0f)
 {
     for (size_t led = 0; led < colours.size(); ++led)
         ledLooks.push_back (LedLook::of (colours[led], 0.0f));
@@ -52,6 +52,7 @@ std::unique_ptr<juce::AccessibilityHandler> OruLedBank::createAccessibilityHandl
 {
     return std::make_unique<juce::AccessibilityHandler> (
         *this, juce::AccessibilityRole::progressBar, juce::AccessibilityActions(),
-        juce::AccessibilityHandler::Interfaces { std::make_unique<ReadOnlyTextValue> ([this] { return getReadingText(); }) });
+        juce::AccessibilityHandler::Interfaces {
+            std::make_unique<ReadOnlyTextValue> ([this] { return getReadingText(); }) });
 }
 } // namespace veranto

@@ -14,8 +14,8 @@ constexpr size_t clipLed = levelThresholds.size();
 } // namespace
 
 OruLedMeter::OruLedMeter()
-    : OruLedBank ({ LedColours::green, LedColours::green, LedColours::green, LedColours::green,
-                    LedColours::yellow, LedColours::red },
+    : OruLedBank ({ LedColours::green, LedColours::green, LedColours::green, LedColours::green, LedColours::yellow,
+                    LedColours::red },
                   PanelGeometry::levelMeterFirstLed, PanelGeometry::levelMeterLedStep,
                   PanelGeometry::levelMeterLedDiameter)
 {
@@ -24,7 +24,8 @@ OruLedMeter::OruLedMeter()
 juce::String OruLedMeter::getReadingText() const
 {
     constexpr float silentBelowDb = -99.0f;
-    const auto level = levelDb > silentBelowDb ? juce::String (juce::roundToInt (levelDb)) + " dB" : juce::String ("silent");
+    const auto level =
+        levelDb > silentBelowDb ? juce::String (juce::roundToInt (levelDb)) + " dB" : juce::String ("silent");
     return clip ? level + ", clip" : level;
 }
 

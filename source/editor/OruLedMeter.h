@@ -12,7 +12,7 @@ public:
     OruLedMeter();
 
     float levelDb = -100.0f; // as published by the processor
-    bool clip = false;       // as published by the processor
+    bool clip = false; // as published by the processor
 
     juce::String getReadingText() const override;
 

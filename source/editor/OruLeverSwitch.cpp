@@ -29,8 +29,9 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> knob)
 {
     const float radius = knob.getWidth() * 0.5f;
     const auto centre = knob.getCentre();
-    const auto rimPoint = [&] (float angle)
-    { return juce::Point<float> { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) }; };
+    const auto rimPoint = [&] (float angle) {
+        return juce::Point<float> { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
+    };
     const auto litRim = rimPoint (OruKnobLookAndFeel::lightDirection);
     const auto shadedRim = rimPoint (OruKnobLookAndFeel::oppositeDirection);
 
@@ -45,7 +46,8 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> knob)
     g.setGradientFill (body);
     g.fillEllipse (knob);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x8cffffff), litRim, juce::Colour (0x00ffffff), centre, true));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0x8cffffff), litRim, juce::Colour (0x00ffffff), centre, true));
     g.fillEllipse (knob);
 
     g.setColour (juce::Colour (0x73000000));
@@ -53,11 +55,12 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> knob)
 }
 } // namespace
 
-OruLeverSwitch::OruLeverSwitch (juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterID, Kind leverKind)
+OruLeverSwitch::OruLeverSwitch (juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterID,
+                                Kind leverKind)
     : OruPositionSwitch (apvts, parameterID,
                          leverKind == Kind::threeWay ? std::vector<int> { 0, 1, 2 } : std::vector<int> { 0, 1 },
-                         leverKind == Kind::threeWay ? Axis::vertical : Axis::horizontal),
-      kind (leverKind)
+                         leverKind == Kind::threeWay ? Axis::vertical : Axis::horizontal)
+    , kind (leverKind)
 {
 }
 

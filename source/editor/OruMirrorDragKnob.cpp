@@ -2,10 +2,7 @@
 
 namespace veranto
 {
-OruMirrorDragKnob::~OruMirrorDragKnob()
-{
-    endMirrorDrag();
-}
+OruMirrorDragKnob::~OruMirrorDragKnob() { endMirrorDrag(); }
 
 void OruMirrorDragKnob::setMirrorParameters (juce::RangedAudioParameter* primary,
                                              juce::RangedAudioParameter* mirrored) noexcept

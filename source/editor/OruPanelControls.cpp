@@ -11,7 +11,8 @@
 
 namespace veranto
 {
-OruPanelControls::OruPanelControls (juce::AudioProcessorValueTreeState& parametersToUse) : parameters (parametersToUse)
+OruPanelControls::OruPanelControls (juce::AudioProcessorValueTreeState& parametersToUse)
+    : parameters (parametersToUse)
 {
     for (const auto& control : Controls::table)
     {
@@ -58,7 +59,8 @@ std::unique_ptr<juce::Component> OruPanelControls::makeKnob (const Control& cont
     }
 
     if (auto* mirrorKnob = dynamic_cast<OruMirrorDragKnob*> (knob.get()))
-        mirrorKnob->setMirrorParameters (parameters.getParameter (control.id), parameters.getParameter (control.mirrorDrag));
+        mirrorKnob->setMirrorParameters (parameters.getParameter (control.id),
+                                         parameters.getParameter (control.mirrorDrag));
 
     // The tooltip reads the knob on the scale printed around it, not in parameter units.
     auto updateTooltip = [&slider = *knob, min = knob->getMinimum(), max = knob->getMaximum(),
@@ -97,7 +99,8 @@ std::unique_ptr<juce::Component> OruPanelControls::makeFootswitch (const Control
     footswitch->setTitle (control.name);
 
     if (auto* parameter = parameters.getParameter (control.id))
-        buttonAttachments.push_back (std::make_unique<juce::ButtonParameterAttachment> (*parameter, *footswitch, nullptr));
+        buttonAttachments.push_back (
+            std::make_unique<juce::ButtonParameterAttachment> (*parameter, *footswitch, nullptr));
     return footswitch;
 }
 

@@ -21,10 +21,11 @@ juce::RangedAudioParameter& lookUp (juce::AudioProcessorValueTreeState& apvts, c
 
 OruPositionSwitch::OruPositionSwitch (juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterID,
                                       std::vector<int> choices, Axis travelAxis)
-    : parameter (lookUp (apvts, parameterID)),
-      choiceAtPosition (std::move (choices)),
-      axis (travelAxis),
-      attachment (parameter, [this] (float newChoice) { valueChanged (newChoice); }, nullptr)
+    : parameter (lookUp (apvts, parameterID))
+    , choiceAtPosition (std::move (choices))
+    , axis (travelAxis)
+    , attachment (
+          parameter, [this] (float newChoice) { valueChanged (newChoice); }, nullptr)
 {
     jassert (choiceAtPosition.size() >= 2);
     setWantsKeyboardFocus (true);
@@ -106,12 +107,12 @@ bool OruPositionSwitch::keyPressed (const juce::KeyPress& key)
     const auto step = OruKeyboardStep::forKey (key, false);
     switch (step.kind)
     {
-        case OruKeyboardStep::Kind::move:    moveToAsGesture (position + step.steps); return true;
+        case OruKeyboardStep::Kind::move: moveToAsGesture (position + step.steps); return true;
         case OruKeyboardStep::Kind::toStart: moveToAsGesture (0); return true;
-        case OruKeyboardStep::Kind::toEnd:   moveToAsGesture (getNumPositions() - 1); return true;
+        case OruKeyboardStep::Kind::toEnd: moveToAsGesture (getNumPositions() - 1); return true;
         case OruKeyboardStep::Kind::activate: moveToAsGesture (positionAfterClick()); return true;
         case OruKeyboardStep::Kind::toDefault:
-        case OruKeyboardStep::Kind::none:    break;
+        case OruKeyboardStep::Kind::none: break;
     }
     return false;
 }
@@ -121,7 +122,10 @@ std::unique_ptr<juce::AccessibilityHandler> OruPositionSwitch::createAccessibili
     // The choice by its name, or by its number.
     struct ChoiceValue : juce::AccessibilityTextValueInterface
     {
-        explicit ChoiceValue (OruPositionSwitch& owner) : control (owner) {}
+        explicit ChoiceValue (OruPositionSwitch& owner)
+            : control (owner)
+        {
+        }
 
         bool isReadOnly() const override { return false; }
         juce::String getCurrentValueAsString() const override { return control.getChoiceText(); }

@@ -8,10 +8,13 @@ namespace veranto
 namespace
 {
 constexpr float phaseStep = 0.12f; // radians per tick: about 52 ticks per pulse
-constexpr float faintest = 0.55f;  // opacity at the pulse's low point; 1 at its peak
+constexpr float faintest = 0.55f; // opacity at the pulse's low point; 1 at its peak
 } // namespace
 
-OruUpdateBadge::OruUpdateBadge (juce::Image redLogo) : picture (std::move (redLogo)) {}
+OruUpdateBadge::OruUpdateBadge (juce::Image redLogo)
+    : picture (std::move (redLogo))
+{
+}
 
 void OruUpdateBadge::advance() noexcept
 {

@@ -26,7 +26,7 @@ private:
     float opacity() const noexcept;
 
     juce::Image picture;
-    float phase = 0.0f;         // radians
+    float phase = 0.0f; // radians
     int lastPaintedAlpha = -1; // none yet
 };
 } // namespace veranto

@@ -11,8 +11,8 @@ namespace veranto
 namespace
 {
 constexpr float visibleChange = 2.0f / 255; // a smaller change of either glow is invisible
-constexpr float easingPerTick = 0.14f;      // one-pole step (about 0.22 s at 30 ticks per second)
-constexpr float flickerPhaseStep = 0.06f;   // radians per tick
+constexpr float easingPerTick = 0.14f; // one-pole step (about 0.22 s at 30 ticks per second)
+constexpr float flickerPhaseStep = 0.06f; // radians per tick
 // Both flicker sines (at 2 and 5.3 times the phase) repeat after 20 pi.
 constexpr float flickerPhaseWrap = (float) (20.0 * juce::MathConstants<double>::pi);
 constexpr float opacityThreshold = 0.001f;
@@ -66,10 +66,10 @@ bool differsVisibly (const juce::uint8* firstPixel, const juce::uint8* secondPix
 } // namespace
 
 OruValveGlow::OruValveGlow (const juce::Image& frontPicture, juce::Image litFrontPicture)
-    : litPicture (std::move (litFrontPicture)),
-      repaintArea (repaintAreaFor (findDifferenceBox (frontPicture, litPicture))),
-      useRepaintArea (isUsableRepaintArea (repaintArea)),
-      backdrop (frontPicture, litPicture, useRepaintArea ? repaintArea : juce::Rectangle<int>())
+    : litPicture (std::move (litFrontPicture))
+    , repaintArea (repaintAreaFor (findDifferenceBox (frontPicture, litPicture)))
+    , useRepaintArea (isUsableRepaintArea (repaintArea))
+    , backdrop (frontPicture, litPicture, useRepaintArea ? repaintArea : juce::Rectangle<int>())
 {
 }
 
@@ -99,7 +99,8 @@ void OruValveGlow::advance (float inGainDb) noexcept
 
 bool OruValveGlow::takeVisibleChange() noexcept
 {
-    if (std::abs (valveGlow - lastPaintedValveGlow) < visibleChange && std::abs (hotGlow - lastPaintedHotGlow) < visibleChange)
+    if (std::abs (valveGlow - lastPaintedValveGlow) < visibleChange
+        && std::abs (hotGlow - lastPaintedHotGlow) < visibleChange)
         return false;
 
     lastPaintedValveGlow = valveGlow;
@@ -229,6 +230,6 @@ bool OruValveGlow::isUsableRepaintArea (juce::Rectangle<int> area) noexcept
 {
     const auto panelArea = (double) PanelGeometry::designWidth * PanelGeometry::designHeight;
     return area.getWidth() > 0 && area.getHeight() > 0
-        && (double) area.getWidth() * area.getHeight() < maxRepaintShare * panelArea;
+           && (double) area.getWidth() * area.getHeight() < maxRepaintShare * panelArea;
 }
 } // namespace veranto

@@ -65,9 +65,9 @@ public:
 private:
     juce::Image litPicture;
     float valveTarget = 0.0f, hotTarget = 0.0f; // where the gain puts them, 0..1
-    float valveLevel = 0.0f, hotLevel = 0.0f;   // eased towards the targets, 0..1
-    float valveGlow = 0.0f, hotGlow = 0.0f;     // with the flicker, 0..1
-    float flickerPhase = 0.0f;                  // radians
+    float valveLevel = 0.0f, hotLevel = 0.0f; // eased towards the targets, 0..1
+    float valveGlow = 0.0f, hotGlow = 0.0f; // with the flicker, 0..1
+    float flickerPhase = 0.0f; // radians
     float lastPaintedValveGlow = -1.0f, lastPaintedHotGlow = -1.0f;
     juce::Rectangle<int> repaintArea;
     bool useRepaintArea = false;

@@ -10,7 +10,10 @@ namespace veranto
 class ReadOnlyTextValue : public juce::AccessibilityTextValueInterface
 {
 public:
-    explicit ReadOnlyTextValue (std::function<juce::String()> readText) : read (std::move (readText)) {}
+    explicit ReadOnlyTextValue (std::function<juce::String()> readText)
+        : read (std::move (readText))
+    {
+    }
 
     bool isReadOnly() const override { return true; }
     juce::String getCurrentValueAsString() const override { return read(); }

@@ -7,10 +7,10 @@
 namespace veranto
 {
 VerantoAudioProcessorEditor::VerantoAudioProcessorEditor (VerantoAudioProcessor& p, CheckerFactory factory)
-    : AudioProcessorEditor (p),
-      processorRef (p),
-      makeChecker (std::move (factory)),
-      tooltipWindow (this, tooltipDelayMs)
+    : AudioProcessorEditor (p)
+    , processorRef (p)
+    , makeChecker (std::move (factory))
+    , tooltipWindow (this, tooltipDelayMs)
 {
     const int stored = processorRef.editorWidth.load (std::memory_order_relaxed);
     const int width = stored < minWidth ? minWidth : juce::jmin (stored, maxWidth);
@@ -62,18 +62,15 @@ void VerantoAudioProcessorEditor::showMainPanel()
     resized();
 }
 
-std::unique_ptr<VelmorandVersionChecker> VerantoAudioProcessorEditor::makeVersionChecker (std::function<void()> onResult,
-                                                                                       const juce::String& endpoint,
-                                                                                       const juce::File& cacheFolder)
+std::unique_ptr<VelmorandVersionChecker>
+VerantoAudioProcessorEditor::makeVersionChecker (std::function<void()> onResult, const juce::String& endpoint,
+                                                 const juce::File& cacheFolder)
 {
     return std::make_unique<VelmorandVersionChecker> (updateProductCode, productVersion, std::move (onResult), endpoint,
                                                       cacheFolder);
 }
 
-void VerantoAudioProcessorEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff000000));
-}
+void VerantoAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff000000)); }
 
 void VerantoAudioProcessorEditor::resized()
 {
@@ -86,8 +83,8 @@ void VerantoAudioProcessorEditor::resized()
     canvas->setBounds (0, 0, PanelGeometry::designWidth, PanelGeometry::designHeight);
 
     const float scale = juce::jmin ((float) getHeight() / designHeight, (float) getWidth() / designWidth);
-    canvas->setTransform (juce::AffineTransform::scale (scale).translated (((float) getWidth() - designWidth * scale) * 0.5f,
-                                                                           ((float) getHeight() - designHeight * scale) * 0.5f));
+    canvas->setTransform (juce::AffineTransform::scale (scale).translated (
+        ((float) getWidth() - designWidth * scale) * 0.5f, ((float) getHeight() - designHeight * scale) * 0.5f));
 
     // Drags are measured in design units, so the distance grows as the panel shrinks.
     canvas->setKnobDragDistance (

@@ -59,9 +59,9 @@ public:
 
     /** A checker for this product and version. The editor makes one with the defaults; tests and
         tools pass a loopback endpoint and a private cache folder. */
-    static std::unique_ptr<VelmorandVersionChecker> makeVersionChecker (
-        std::function<void()> onResult, const juce::String& endpoint = VERANTO_UPDATE_ENDPOINT,
-        const juce::File& cacheFolder = VelmorandVersionChecker::getDefaultCacheFolder());
+    static std::unique_ptr<VelmorandVersionChecker>
+    makeVersionChecker (std::function<void()> onResult, const juce::String& endpoint = VERANTO_UPDATE_ENDPOINT,
+                        const juce::File& cacheFolder = VelmorandVersionChecker::getDefaultCacheFolder());
 
 private:
     void showMainPanel();

@@ -25,9 +25,9 @@ struct Control
 {
     enum class Kind
     {
-        knob,       // a rotary knob: a continuous parameter
-        selector,   // the rotary source selector, drawn from one picture per choice
-        lever,      // a lever switch: three positions top to bottom, or two left to right
+        knob, // a rotary knob: a continuous parameter
+        selector, // the rotary source selector, drawn from one picture per choice
+        lever, // a lever switch: three positions top to bottom, or two left to right
         footswitch, // an on/off switch
     };
 
@@ -61,7 +61,7 @@ struct Control
 
     struct Choice
     {
-        const char* label = nullptr;  // the parameter's text, as hosts show it
+        const char* label = nullptr; // the parameter's text, as hosts show it
         const char* legend = nullptr; // printed beside the choice's position on the panel
     };
 
@@ -69,7 +69,7 @@ struct Control
     // must be one run of rows in host order, so that grouping leaves the flat order alone.
     struct Group
     {
-        const char* id = "";   // the unit's and the port group's identity in hosts: never rename
+        const char* id = ""; // the unit's and the port group's identity in hosts: never rename
         const char* name = ""; // what hosts show
     };
 
@@ -82,7 +82,7 @@ struct Control
     static constexpr std::uint32_t creamCap = 0xffdedbd6;
     static constexpr std::uint32_t blueCap = 0xff4042bd;
 
-    const char* id = "";   // part of every saved project: never rename
+    const char* id = ""; // part of every saved project: never rename
     const char* name = ""; // the host's and the screen reader's name
     Kind kind = Kind::knob;
     float ChainSettings::*setting = nullptr;
@@ -101,7 +101,7 @@ struct Control
     float scaleLow = 0.0f, scaleHigh = 0.0f; // the scale printed around a knob, which its tooltip reads
 
     std::uint32_t knobCap = creamCap;
-    bool matte = false;               // no specular spot on the cap
+    bool matte = false; // no specular spot on the cap
     const char* mirrorDrag = nullptr; // a knob whose mirror drag moves this parameter against it
 
     Place place {};
@@ -205,7 +205,10 @@ struct Control
         return c;
     }
 
-    constexpr Control knobCentredOn (int x, int y) const { return at ({ x - knobSize / 2, y - knobSize / 2, knobSize, knobSize }); }
+    constexpr Control knobCentredOn (int x, int y) const
+    {
+        return at ({ x - knobSize / 2, y - knobSize / 2, knobSize, knobSize });
+    }
 
     // What a screen reader says the control does, and where Tab reaches it.
     constexpr Control describedAs (const char* text, int order) const
@@ -217,7 +220,8 @@ struct Control
     }
 
 private:
-    static constexpr Control make (const char* id, const char* name, Kind kind, float ChainSettings::*setting, Stage stage)
+    static constexpr Control make (const char* id, const char* name, Kind kind, float ChainSettings::*setting,
+                                   Stage stage)
     {
         return { id, name, kind, setting, stage }; // the first five members; the rest keep their defaults
     }

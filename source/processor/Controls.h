@@ -202,7 +202,8 @@ constexpr bool everyRowIsComplete()
 {
     for (const auto& c : table)
     {
-        if (c.setting == nullptr || c.place.width <= 0 || c.place.height <= 0 || std::string_view (c.description).empty())
+        if (c.setting == nullptr || c.place.width <= 0 || c.place.height <= 0
+            || std::string_view (c.description).empty())
             return false;
         if (c.kind == Kind::knob && ! (c.scaleLow < c.scaleHigh))
             return false;
@@ -242,9 +243,12 @@ static_assert (groupsAreRunsWithDistinctIds(),
                "a group's rows must follow one another; groups need distinct IDs and names");
 static_assert (settingsAreDistinct(), "two controls fill the same ChainSettings field");
 static_assert (tabOrderRunsFromOneToCount(), "tab orders must be 1, 2, ... up to the number of controls, once each");
-static_assert (choicesFitTheirControls(), "selectors take 3 choices, levers 2 or 3, other controls none; each choice has a legend");
-static_assert (defaultsLieInTheirRanges(), "a range is empty, a step is not positive, or a default lies outside its range");
-static_assert (everyRowIsComplete(), "a row lacks its chain setting, place, description or knob scale, or mirrors an unknown knob");
+static_assert (choicesFitTheirControls(),
+               "selectors take 3 choices, levers 2 or 3, other controls none; each choice has a legend");
+static_assert (defaultsLieInTheirRanges(),
+               "a range is empty, a step is not positive, or a default lies outside its range");
+static_assert (everyRowIsComplete(),
+               "a row lacks its chain setting, place, description or knob scale, or mirrors an unknown knob");
 
 // The chain tells apart as many choices as each selector offers.
 static_assert (find ("INPUT_SOURCE")->numChoices == ChainSettings::inputSourceChoices);

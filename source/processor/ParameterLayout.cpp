@@ -30,12 +30,11 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const Control& contro
             return std::make_unique<juce::AudioParameterChoice> (id, control.name, labels, (int) control.defaultValue);
         }
 
-        case Control::Kind::knob:
-            break;
+        case Control::Kind::knob: break;
     }
 
     const auto attributes = *control.unit != '\0' ? juce::AudioParameterFloatAttributes().withLabel (control.unit)
-                                                   : juce::AudioParameterFloatAttributes();
+                                                  : juce::AudioParameterFloatAttributes();
     return std::make_unique<juce::AudioParameterFloat> (
         id, control.name, juce::NormalisableRange<float> (control.minimum, control.maximum, control.step, 1.0f),
         control.defaultValue, attributes);

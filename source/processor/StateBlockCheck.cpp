@@ -12,7 +12,10 @@ bool isSpace (unsigned char c) noexcept { return c == ' ' || c == '\t' || c == '
 bool isNameStart (unsigned char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool isNameChar (unsigned char c) noexcept { return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 bool isDecimalDigit (unsigned char c) noexcept { return c >= '0' && c <= '9'; }
-bool isHexDigit (unsigned char c) noexcept { return isDecimalDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHexDigit (unsigned char c) noexcept
+{
+    return isDecimalDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 int hexValue (unsigned char c) noexcept
 {
@@ -37,7 +40,11 @@ struct Span
 class Scanner
 {
 public:
-    Scanner (const unsigned char* text, int length) noexcept : t (text), n (length) {}
+    Scanner (const unsigned char* text, int length) noexcept
+        : t (text)
+        , n (length)
+    {
+    }
 
     bool document() noexcept
     {

@@ -62,8 +62,8 @@ std::optional<double> storedNumber (const juce::var& stored)
 VerantoAudioProcessor::VerantoAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, stateType, ParameterLayout::create())
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, stateType, ParameterLayout::create())
 {
     for (size_t i = 0; i < rawValues.size(); ++i)
         rawValues[i] = apvts.getRawParameterValue (Controls::table[i].id);
@@ -113,22 +113,16 @@ ChainSettings VerantoAudioProcessor::readSettings (bool hostBypassed) const noex
 // processHostBlock runs longer blocks in chunks of the prepared size.
 void VerantoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    chain.prepare (sampleRate, HostBlockLimit::preparedSize (maximumExpectedSamplesPerBlock), getTotalNumInputChannels(),
-                   readSettings (false));
+    chain.prepare (sampleRate, HostBlockLimit::preparedSize (maximumExpectedSamplesPerBlock),
+                   getTotalNumInputChannels(), readSettings (false));
     if (chain.getLatencySamples() != getLatencySamples())
         setLatencySamples (chain.getLatencySamples());
 }
 
 // The host stops: hosts prepare again before they play, which rebuilds the whole chain.
-void VerantoAudioProcessor::releaseResources()
-{
-    chain.releaseResources();
-}
+void VerantoAudioProcessor::releaseResources() { chain.releaseResources(); }
 
-void VerantoAudioProcessor::reset()
-{
-    chain.reset (readSettings (false));
-}
+void VerantoAudioProcessor::reset() { chain.reset (readSettings (false)); }
 
 void VerantoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -198,8 +192,9 @@ void VerantoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     {
         // Read through double: an integer parse of an absurdly long number would overflow.
         if (const auto width = storedNumber (tree.getProperty (editorWidthProperty)))
-            editorWidth.store (static_cast<int> (juce::jlimit<double> (EditorWidth::minimum, EditorWidth::maximum, *width)),
-                               std::memory_order_relaxed);
+            editorWidth.store (
+                static_cast<int> (juce::jlimit<double> (EditorWidth::minimum, EditorWidth::maximum, *width)),
+                std::memory_order_relaxed);
     }
 
     apvts.replaceState (tree);
@@ -270,7 +265,4 @@ juce::ValueTree VerantoAudioProcessor::normalisedState (const juce::ValueTree& r
 } // namespace veranto
 
 // The framework's plug-in wrappers look for this factory outside any namespace.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new veranto::VerantoAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new veranto::VerantoAudioProcessor(); }

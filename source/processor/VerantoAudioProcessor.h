@@ -19,8 +19,9 @@ namespace veranto
     into chunks the chain was prepared for, latency reporting, the saved state, and the readings
     the editor's meters show.
 */
-class VerantoAudioProcessor : public juce::AudioProcessor,
-                              public MeterSource
+class VerantoAudioProcessor
+    : public juce::AudioProcessor
+    , public MeterSource
 {
 public:
     VerantoAudioProcessor();
@@ -61,8 +62,14 @@ public:
     // Published for the editor by the audio thread once per chunk, read without a lock.
     const LevelMeter& getInputMeter() const noexcept { return chain.getInputMeter(); }
     const LevelMeter& getOutputMeter() const noexcept { return chain.getOutputMeter(); }
-    Level getInputLevel() const noexcept override { return { getInputMeter().getLevelDb(), getInputMeter().isClipping() }; }
-    Level getOutputLevel() const noexcept override { return { getOutputMeter().getLevelDb(), getOutputMeter().isClipping() }; }
+    Level getInputLevel() const noexcept override
+    {
+        return { getInputMeter().getLevelDb(), getInputMeter().isClipping() };
+    }
+    Level getOutputLevel() const noexcept override
+    {
+        return { getOutputMeter().getLevelDb(), getOutputMeter().isClipping() };
+    }
     float getGainReductionDb() const noexcept override { return chain.getGainReductionDb(); }
 
     /** Where the editor leaves its version check when it closes. Every instance holds the

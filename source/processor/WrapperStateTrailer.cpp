@@ -14,7 +14,11 @@ constexpr std::uint64_t maxNameBytes = 64;
 class PrivateDataReader
 {
 public:
-    PrivateDataReader (const unsigned char* data, std::uint64_t size) noexcept : d (data), n (size) {}
+    PrivateDataReader (const unsigned char* data, std::uint64_t size) noexcept
+        : d (data)
+        , n (size)
+    {
+    }
 
     bool tree() noexcept
     {
@@ -79,15 +83,22 @@ private:
     // A boolean, a 32- or 64-bit integer or a double: its byte count, its kind, its bytes.
     bool scalarValue() noexcept
     {
-        enum : unsigned char { intKind = 1, trueKind = 2, falseKind = 3, doubleKind = 4, int64Kind = 6 };
+        enum : unsigned char
+        {
+            intKind = 1,
+            trueKind = 2,
+            falseKind = 3,
+            doubleKind = 4,
+            int64Kind = 6
+        };
         int count = 0;
         if (! compressedInt (count) || count < 1 || pos == n)
             return false;
         const auto kind = d[pos++];
-        const int payload = kind == trueKind || kind == falseKind ? 0
-                            : kind == intKind                     ? 4
+        const int payload = kind == trueKind || kind == falseKind     ? 0
+                            : kind == intKind                         ? 4
                             : kind == doubleKind || kind == int64Kind ? 8
-                                                                  : -1;
+                                                                      : -1;
         if (payload < 0 || count != payload + 1 || n - pos < (std::uint64_t) payload)
             return false;
         pos += (std::uint64_t) payload;

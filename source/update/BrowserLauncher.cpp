@@ -1,15 +1,15 @@
 #include "update/BrowserLauncher.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include <cerrno>
- #include <csignal>
- #include <cstdlib>
- #include <fcntl.h>
- #include <spawn.h>
- #include <string>
- #include <sys/stat.h>
- #include <sys/wait.h>
- #include <unistd.h>
+# include <cerrno>
+# include <csignal>
+# include <cstdlib>
+# include <fcntl.h>
+# include <spawn.h>
+# include <string>
+# include <sys/stat.h>
+# include <sys/wait.h>
+# include <unistd.h>
 
 extern char** environ;
 #endif
@@ -18,21 +18,22 @@ namespace veranto
 {
 juce::StringArray BrowserLauncher::getOpenerNames()
 {
-    return { "xdg-open", "/etc/alternatives/x-www-browser", "sensible-browser",
-             "firefox", "chromium", "chromium-browser", "google-chrome", "konqueror" };
+    return { "xdg-open",         "/etc/alternatives/x-www-browser",
+             "sensible-browser", "firefox",
+             "chromium",         "chromium-browser",
+             "google-chrome",    "konqueror" };
 }
 
-bool BrowserLauncher::open (const juce::String& address)
-{
-    return open (address, getOpenerNames());
-}
+bool BrowserLauncher::open (const juce::String& address) { return open (address, getOpenerNames()); }
 
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
 bool isExecutableFile (const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode) && ::access (path.c_str(), X_OK) == 0;
 }
 
@@ -48,8 +49,8 @@ std::string findProgram (const juce::String& name)
         return {};
 
     const char* searchPath = std::getenv ("PATH");
-    const auto directories = juce::StringArray::fromTokens (searchPath != nullptr ? searchPath : "/usr/local/bin:/usr/bin:/bin",
-                                                            ":", {});
+    const auto directories =
+        juce::StringArray::fromTokens (searchPath != nullptr ? searchPath : "/usr/local/bin:/usr/bin:/bin", ":", {});
 
     for (const auto& directory : directories)
     {
@@ -83,12 +84,12 @@ sigset_t everySignal()
     sigset_t all;
     sigfillset (&all);
 
-   #if defined (__GLIBC__) && defined (__SIGRTMIN)
+# if defined(__GLIBC__) && defined(__SIGRTMIN)
     constexpr auto bitsPerWord = 8 * sizeof (all.__val[0]);
 
     for (int sig = __SIGRTMIN; sig < SIGRTMIN; ++sig)
         all.__val[(size_t) (sig - 1) / bitsPerWord] |= 1UL << ((size_t) (sig - 1) % bitsPerWord);
-   #endif
+# endif
 
     return all;
 }
@@ -109,14 +110,15 @@ public:
         sigemptyset (&none);
         const auto all = everySignal();
 
-        ready = attributesReady && actionsReady
-             && ::posix_spawnattr_setsigmask (&attributes, &none) == 0
-             && ::posix_spawnattr_setsigdefault (&attributes, &all) == 0
-             && ::posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0
-             && ::posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0
-             && ::posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0
-             && ::posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0
-             && ::posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1) == 0;
+        ready = attributesReady && actionsReady && ::posix_spawnattr_setsigmask (&attributes, &none) == 0
+                && ::posix_spawnattr_setsigdefault (&attributes, &all) == 0
+                && ::posix_spawnattr_setflags (&attributes,
+                                               POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)
+                       == 0
+                && ::posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0
+                && ::posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0
+                && ::posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0
+                && ::posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1) == 0;
     }
 
     ~CleanStart()
@@ -173,7 +175,8 @@ bool BrowserLauncher::open (const juce::String& address, const juce::StringArray
 
     // setsid forks the opener into a session of its own and exits without waiting for it.
     std::string forkOption ("--fork"), endOfOptions ("--"), argument (address.toStdString());
-    char* const argv[] = { setsid.data(), forkOption.data(), endOfOptions.data(), opener.data(), argument.data(), nullptr };
+    char* const argv[] = { setsid.data(), forkOption.data(), endOfOptions.data(),
+                           opener.data(), argument.data(),   nullptr };
 
     CleanStart start;
     const auto child = start.spawn (argv);

@@ -37,7 +37,7 @@ bool isAllowedByte (unsigned char b)
 struct Parts
 {
     std::string scheme; // lower case
-    std::string host;   // lower case; an IPv6 literal keeps its brackets
+    std::string host; // lower case; an IPv6 literal keeps its brackets
 };
 
 bool isValidPort (std::string_view port)
@@ -88,10 +88,7 @@ std::optional<Parts> splitAddress (std::string_view address)
     return Parts { toAsciiLower (address.substr (0, schemeEnd)), toAsciiLower (host) };
 }
 
-bool isLoopbackHost (std::string_view host)
-{
-    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
-}
+bool isLoopbackHost (std::string_view host) { return host == "127.0.0.1" || host == "localhost" || host == "[::1]"; }
 
 bool isDnsLabel (std::string_view label)
 {
@@ -156,7 +153,8 @@ bool DownloadAddress::isSafe (const juce::String& address, const juce::String& e
     if (! parts)
         return false;
 
-    if ((parts->scheme == "http" || parts->scheme == "https") && isLoopbackHost (parts->host) && isOnLoopback (endpoint))
+    if ((parts->scheme == "http" || parts->scheme == "https") && isLoopbackHost (parts->host)
+        && isOnLoopback (endpoint))
         return true;
 
     return parts->scheme == "https" && isPublicDnsName (parts->host);

@@ -3,10 +3,10 @@
 #include "update/DownloadAddress.h"
 
 #if ! JUCE_WINDOWS
- #include <cerrno>
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
+# include <cerrno>
+# include <fcntl.h>
+# include <sys/stat.h>
+# include <unistd.h>
 #endif
 
 namespace veranto
@@ -76,7 +76,7 @@ juce::var parseJson (const juce::String& text)
 // link is not followed and the file is opened without waiting.
 bool readSmallRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     if (! file.existsAsFile() || file.getSize() > (juce::int64) maxBytes)
         return false;
 
@@ -93,14 +93,18 @@ bool readSmallRegularFile (const juce::File& file, size_t maxBytes, juce::Memory
 
     bytes.setSize ((size_t) numRead);
     return true;
-   #else
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#else
+    const auto fd =
+        ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 
     if (fd < 0)
         return false;
 
-    struct stat info {};
-    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size >= 0 && (size_t) info.st_size <= maxBytes;
+    struct stat info
+    {
+    };
+    bool ok =
+        ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size >= 0 && (size_t) info.st_size <= maxBytes;
     size_t size = 0;
 
     if (ok)
@@ -135,7 +139,7 @@ bool readSmallRegularFile (const juce::File& file, size_t maxBytes, juce::Memory
 
     bytes.setSize (size);
     return true;
-   #endif
+#endif
 }
 
 // Replaces file with the bytes through a temporary file beside it, renamed over it only once all
@@ -167,14 +171,13 @@ bool replaceWhole (const juce::File& file, const void* data, size_t size)
 VelmorandVersionChecker::VelmorandVersionChecker (const juce::String& productCodeToUse,
                                                   const juce::String& currentVersionToUse,
                                                   std::function<void()> onResultToUse,
-                                                  const juce::String& endpointToUse,
-                                                  const juce::File& cacheFolderToUse)
-    : juce::Thread ("VelmorandVersionChecker_" + productCodeToUse),
-      productCode (productCodeToUse),
-      currentVersion (currentVersionToUse),
-      onResult (std::move (onResultToUse)),
-      endpoint (normaliseEndpoint (endpointToUse)),
-      cacheFolder (cacheFolderToUse)
+                                                  const juce::String& endpointToUse, const juce::File& cacheFolderToUse)
+    : juce::Thread ("VelmorandVersionChecker_" + productCodeToUse)
+    , productCode (productCodeToUse)
+    , currentVersion (currentVersionToUse)
+    , onResult (std::move (onResultToUse))
+    , endpoint (normaliseEndpoint (endpointToUse))
+    , cacheFolder (cacheFolderToUse)
 {
     if (loadCache())
         postResult();
@@ -217,10 +220,7 @@ void VelmorandVersionChecker::cancelRequest()
 }
 
 //==============================================================================
-bool VelmorandVersionChecker::isNewVersionAvailable() const
-{
-    return newVersionAvailable.load();
-}
+bool VelmorandVersionChecker::isNewVersionAvailable() const { return newVersionAvailable.load(); }
 
 juce::String VelmorandVersionChecker::getDownloadUrl() const
 {
@@ -311,8 +311,8 @@ void VelmorandVersionChecker::run()
         return;
 
     // Only the body counts; the HTTP status code is not examined.
-    const auto result = oversized ? juce::var()
-                                  : parseJson (juce::String::createStringFromData (body.getData(), (int) body.getSize()));
+    const auto result =
+        oversized ? juce::var() : parseJson (juce::String::createStringFromData (body.getData(), (int) body.getSize()));
 
     if (result.getDynamicObject() != nullptr)
     {
@@ -414,10 +414,11 @@ void VelmorandVersionChecker::postResult()
     if (! onResult)
         return;
 
-    juce::MessageManager::callAsync ([alive = aliveFlag, callback = onResult]
-                                     {
-                                         if (alive->load())
-                                             callback();
-                                     });
+    juce::MessageManager::callAsync (
+        [alive = aliveFlag, callback = onResult]
+        {
+            if (alive->load())
+                callback();
+        });
 }
 } // namespace veranto

@@ -12,7 +12,7 @@
 // commands, the tests and the demo uses the loopback default. Release builds pass the maker's
 // HTTPS host: -DVERANTO_UPDATE_ENDPOINT=https://velmorand.com
 #ifndef VERANTO_UPDATE_ENDPOINT
- #define VERANTO_UPDATE_ENDPOINT "http://127.0.0.1:8787"
+# define VERANTO_UPDATE_ENDPOINT "http://127.0.0.1:8787"
 #endif
 
 namespace veranto
@@ -67,10 +67,8 @@ public:
 
         Tests pass their own loopback endpoint and temporary folder.
     */
-    VelmorandVersionChecker (const juce::String& productCode,
-                             const juce::String& currentVersion,
-                             std::function<void()> onResult,
-                             const juce::String& endpoint = VERANTO_UPDATE_ENDPOINT,
+    VelmorandVersionChecker (const juce::String& productCode, const juce::String& currentVersion,
+                             std::function<void()> onResult, const juce::String& endpoint = VERANTO_UPDATE_ENDPOINT,
                              const juce::File& cacheFolder = getDefaultCacheFolder());
 
     ~VelmorandVersionChecker() override;

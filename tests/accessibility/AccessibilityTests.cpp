@@ -25,7 +25,7 @@ struct ControlCase
     const char* parameterID;
     const char* title;
     juce::AccessibilityRole role;
-    float value;           // set from the host, in the parameter's unit
+    float value; // set from the host, in the parameter's unit
     const char* valueText; // what a screen reader reads then
 };
 
@@ -45,7 +45,10 @@ const ControlCase controlCases[] = {
     { ParamIds::bypass, "Bypass", juce::AccessibilityRole::toggleButton, 1.0f, "" },
 };
 
-juce::RangedAudioParameter& parameter (CanvasFixture& f, const char* id) { return *f.processor.apvts.getParameter (id); }
+juce::RangedAudioParameter& parameter (CanvasFixture& f, const char* id)
+{
+    return *f.processor.apvts.getParameter (id);
+}
 
 float valueOf (CanvasFixture& f, const char* id) { return f.processor.apvts.getRawParameterValue (id)->load(); }
 
@@ -132,9 +135,9 @@ const juce::KeyPress shiftF10 (juce::KeyPress::F10Key, juce::ModifierKeys (juce:
 
 bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
 
-#define REQUIRE_DISPLAY()                                                                          \
-    if (! haveDisplay())                                                                           \
-    GTEST_SKIP() << "needs an X display: run under tools/xvfb-run-with-wm.sh"
+#define REQUIRE_DISPLAY()                                                                                              \
+ if (! haveDisplay())                                                                                                  \
+ GTEST_SKIP() << "needs an X display: run under tools/xvfb-run-with-wm.sh"
 } // namespace
 
 TEST (Accessibility, EveryControlHasTitleDescriptionRoleAndValueWithUnit)
@@ -180,10 +183,13 @@ TEST (Accessibility, OperationsChangeTheRightParameterByOneGestureEach)
     };
     const Operation operations[] = {
         { "knob set", ParamIds::cuerpo, [] (auto& h) { h.getValueInterface()->setValue (4.2); }, 4.2f },
-        { "knob set by text", ParamIds::outGain, [] (auto& h) { h.getValueInterface()->setValueAsString ("-7.5"); }, -7.5f },
+        { "knob set by text", ParamIds::outGain, [] (auto& h) { h.getValueInterface()->setValueAsString ("-7.5"); },
+          -7.5f },
         { "compressor set", ParamIds::compresor, [] (auto& h) { h.getValueInterface()->setValue (0.25); }, 0.25f },
-        { "selector by name", ParamIds::inputSource, [] (auto& h) { h.getValueInterface()->setValueAsString ("line 2"); }, 2.0f },
-        { "lever by number, from 1", ParamIds::hpfState, [] (auto& h) { h.getValueInterface()->setValueAsString ("1"); }, 0.0f },
+        { "selector by name", ParamIds::inputSource,
+          [] (auto& h) { h.getValueInterface()->setValueAsString ("line 2"); }, 2.0f },
+        { "lever by number, from 1", ParamIds::hpfState,
+          [] (auto& h) { h.getValueInterface()->setValueAsString ("1"); }, 0.0f },
         { "lever pressed: one step from the bottom", ParamIds::lpfState,
           [] (auto& h) { h.getActions().invoke (juce::AccessibilityActionType::press); }, 1.0f },
         { "lever by the beginning of a name", ParamIds::lpfState,
@@ -312,7 +318,8 @@ TEST (Accessibility, MetersAreReadOnlyReadingsAndTheLampIsIgnored)
     // The meters are the canvas's children that read as progress bars: input, output, reduction.
     std::map<juce::String, juce::AccessibilityHandler*> meters;
     for (auto* child : f.canvas->getChildren())
-        if (auto* h = child->getAccessibilityHandler(); h != nullptr && h->getRole() == juce::AccessibilityRole::progressBar)
+        if (auto* h = child->getAccessibilityHandler();
+            h != nullptr && h->getRole() == juce::AccessibilityRole::progressBar)
             meters[h->getTitle()] = h;
     ASSERT_EQ (meters.size(), 3u);
 
@@ -364,7 +371,8 @@ TEST (Accessibility, FocusRingIsDrawnOnlyAroundTheFocusedControl)
 
     // The ring is the panel's amber.
     const auto edge = lever.getBounds().expanded (6).getCentreX();
-    EXPECT_TRUE (near (withRing.getPixelAt (edge, lever.getBounds().expanded (6).getY()), juce::Colour (0xffffb347), 40));
+    EXPECT_TRUE (
+        near (withRing.getPixelAt (edge, lever.getBounds().expanded (6).getY()), juce::Colour (0xffffb347), 40));
 
     Probe::focusRing (*f.canvas).showAround (nullptr);
     EXPECT_EQ (render (*f.canvas).getPixelAt (edge, lever.getBounds().expanded (6).getY()),
@@ -399,11 +407,13 @@ TEST (Accessibility, TabWalksThePanelAndTheRingFollowsTheKeyboard)
 
     // A mouse press anywhere on the panel hides the ring; the next key brings it back.
     auto* peer = f.canvas->getPeer();
-    const auto where = f.canvas->localPointToGlobal (juce::Point<float> (600.0f, 120.0f)) - peer->getBounds().getPosition().toFloat();
+    const auto where =
+        f.canvas->localPointToGlobal (juce::Point<float> (600.0f, 120.0f)) - peer->getBounds().getPosition().toFloat();
     const auto now = juce::Time::currentTimeMillis();
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where,
                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, now);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys(), 1.0f, 0.0f, now + 10);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys(), 1.0f, 0.0f,
+                            now + 10);
     veranto::test::pumpMessages (10);
     EXPECT_EQ (Probe::focusRing (*f.canvas).getTarget(), nullptr);
     f.press (key (juce::KeyPress::downKey));
@@ -465,7 +475,8 @@ TEST (Accessibility, ShiftF10OpensTheMenuAndTheKeyboardWorksIt)
     // field's control again.
     if (! f.canvas->getPeer()->isFocused())
         f.canvas->getPeer()->grabFocus();
-    EXPECT_TRUE (veranto::test::pumpUntil ([&] { return juce::Component::getCurrentlyFocusedComponent() == &knob; }, 2000));
+    EXPECT_TRUE (
+        veranto::test::pumpUntil ([&] { return juce::Component::getCurrentlyFocusedComponent() == &knob; }, 2000));
 }
 
 // A right click (press and release without movement) opens the menu of any control and leaves

@@ -76,7 +76,8 @@ TEST (Continuity, DynamicBandSurvivesAGlitch)
 
     // The band's gain, in dB, for the quiet partial just before the burst and for the burst's
     // last 100 ms, once the band has had time to cut.
-    const auto bandGains = [&] (const std::vector<float>& out) {
+    const auto bandGains = [&] (const std::vector<float>& out)
+    {
         const double before = toDb (amplitudeAt (out, bandHz, rate, burstAt - at (0.2), at (0.1)) / quietBand);
         const double during = toDb (amplitudeAt (out, bandHz, rate, end - at (0.1), at (0.1)) / burstBand);
         return std::pair { before, during };
@@ -93,7 +94,8 @@ TEST (Continuity, DynamicBandSurvivesAGlitch)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::string (c.voicing) + ", glitch " + std::to_string (c.glitch));
-        const auto render = [&] (bool withGlitch) {
+        const auto render = [&] (bool withGlitch)
+        {
             auto input = clean;
             if (withGlitch)
                 input[glitchAt] = c.glitch;
@@ -149,7 +151,7 @@ TEST (Continuity, RoutingSwitchIsATenMillisecondCrossfade)
     constexpr double rate = 48000.0;
     constexpr int block = 256;
     const size_t switchAt = 48000; // a block boundary, after one second of silence
-    const int fade = 480;          // 10 ms
+    const int fade = 480; // 10 ms
 
     std::vector<float> input (switchAt + 4800, 0.0f);
     std::mt19937 rng (3);
@@ -167,7 +169,8 @@ TEST (Continuity, RoutingSwitchIsATenMillisecondCrossfade)
         auto switching = chainWith (c.from);
         const auto a = run (*oldRouting, input, block);
         const auto b = run (*newRouting, input, block);
-        const auto x = runWithChange (*switching, input, block, switchAt, [&] { setChoice (*switching, "COMP_ROUTING", c.to); });
+        const auto x =
+            runWithChange (*switching, input, block, switchAt, [&] { setChoice (*switching, "COMP_ROUTING", c.to); });
 
         for (size_t n = 0; n < switchAt; ++n)
             ASSERT_EQ (x[n], 0.0f) << "sample " << n;
@@ -186,23 +189,23 @@ TEST (Continuity, RoutingSwitchMidProgrammeDoesNotStep)
     constexpr double rate = 48000.0;
     constexpr int block = 128;
     const size_t switchAt = 24064; // a block boundary, half a second in
-    const size_t window = 48;      // 1 ms: four periods of the tone
+    const size_t window = 48; // 1 ms: four periods of the tone
     const auto input = makeSine (4000.0, rate, (int) switchAt + 2400, 0.25);
 
     for (const auto& c : routingCases)
     {
         SCOPED_TRACE (std::string (c.from) + " to " + c.to + ", COMPRESOR " + std::to_string (c.compresor));
         const auto chainWith = [&] (const char* routing) { return routedChain (rate, block, c.compresor, routing); };
-        const auto levelDb = [&] (const std::vector<float>& y, size_t start) {
-            return toDb (amplitudeAt (y, 4000.0, rate, start, window));
-        };
+        const auto levelDb = [&] (const std::vector<float>& y, size_t start)
+        { return toDb (amplitudeAt (y, 4000.0, rate, start, window)); };
 
         auto steadyOld = chainWith (c.from);
         auto steadyNew = chainWith (c.to);
         auto switching = chainWith (c.from);
         const double oldDb = levelDb (run (*steadyOld, input, block), switchAt);
         const double newDb = levelDb (run (*steadyNew, input, block), switchAt + 1200);
-        const auto x = runWithChange (*switching, input, block, switchAt, [&] { setChoice (*switching, "COMP_ROUTING", c.to); });
+        const auto x =
+            runWithChange (*switching, input, block, switchAt, [&] { setChoice (*switching, "COMP_ROUTING", c.to); });
         const double stepDb = newDb - oldDb;
         ASSERT_GT (std::abs (stepDb), 1.0) << "the routings should sound different here";
 
@@ -233,9 +236,10 @@ TEST (Continuity, RampsLastTwentyMillisecondsAtEveryBlockSize)
         float to;
         double frequency;
     };
-    const Ramp ramps[] = { { "IN_GAIN", -12.0f, 1000.0 }, { "OUT_GAIN", -12.0f, 1000.0 },
-                           { "CUERPO", -12.0f, 120.0 },   { "MADERA", -12.0f, 400.0 },
-                           { "FOCO", -12.0f, 4000.0 },    { "BRILLO", -15.0f, 14000.0 } };
+    const Ramp ramps[] = {
+        { "IN_GAIN", -12.0f, 1000.0 }, { "OUT_GAIN", -12.0f, 1000.0 }, { "CUERPO", -12.0f, 120.0 },
+        { "MADERA", -12.0f, 400.0 },   { "FOCO", -12.0f, 4000.0 },     { "BRILLO", -15.0f, 14000.0 }
+    };
     const double rates[] = { 44100.0, 96000.0, 192000.0 };
     const int blocks[] = { 1, 64, 512, 4096, 8192 };
     const size_t changeAt = 4 * 8192; // a boundary of every block size
@@ -247,7 +251,8 @@ TEST (Continuity, RampsLastTwentyMillisecondsAtEveryBlockSize)
             const double pieceMs = std::floor (0.001 * rate) / rate * 1000.0;
             for (const int block : blocks)
             {
-                SCOPED_TRACE (std::string (ramp.id) + " at " + std::to_string ((int) rate) + " Hz, block " + std::to_string (block));
+                SCOPED_TRACE (std::string (ramp.id) + " at " + std::to_string ((int) rate) + " Hz, block "
+                              + std::to_string (block));
                 VerantoAudioProcessor p;
                 prepare (p, rate, block);
                 const auto out = runWithChange (p, input, block, changeAt, [&] { setParam (p, ramp.id, ramp.to); });

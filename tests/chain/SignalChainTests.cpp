@@ -149,7 +149,8 @@ TEST (SignalChain, FilterChoicesMatchTheirTexts)
                                         * lowPassOfLabel (lpf, f, rate);
                 const size_t half = in.size() / 2;
                 const double measured = amplitudeAt (out, f, rate, half, half) / amplitude;
-                EXPECT_NEAR (toDb (measured), toDb (expected), 0.05) << hpf << " and " << lpf << " at " << f << " Hz, " << rate << " Hz";
+                EXPECT_NEAR (toDb (measured), toDb (expected), 0.05)
+                    << hpf << " and " << lpf << " at " << f << " Hz, " << rate << " Hz";
             }
         }
 }
@@ -339,7 +340,9 @@ TEST (SignalChain, RunawayFiniteOutputMutesTheChunkAndRestarts)
         const auto reference = over ? run (*bypassed(), clean, block) : std::vector<float>();
         for (size_t j = 0; j < after.size(); ++j)
         {
-            const float expected = over ? reference[j] : j < latency ? loud[loud.size() - latency + j] : clean[j - latency];
+            const float expected = over          ? reference[j]
+                                   : j < latency ? loud[loud.size() - latency + j]
+                                                 : clean[j - latency];
             ASSERT_EQ (after[j], expected) << "sample " << j;
         }
     }
@@ -385,16 +388,21 @@ TEST (SignalChain, ToneStagesMatchTheirAnalyticResponses)
         { fs, "MADERA", -12, 400, -12.0 },
         { fs, "MADERA", -12, 150, db (svfMagnitude (150, 400, fs, 0.92, -12)) },
         { fs, "MADERA", -12, 990, db (svfMagnitude (990, 400, fs, 0.92, -12)) },
-        { fs, "FOCO", 12, 4000, db (svfMagnitude (4000, 4000, fs, 1.41, 12) * svfMagnitude (4000, 8800, fs, 0.44, -3)) },
-        { fs, "FOCO", 12, 8800, db (svfMagnitude (8800, 4000, fs, 1.41, 12) * svfMagnitude (8800, 8800, fs, 0.44, -3)) },
+        { fs, "FOCO", 12, 4000,
+          db (svfMagnitude (4000, 4000, fs, 1.41, 12) * svfMagnitude (4000, 8800, fs, 0.44, -3)) },
+        { fs, "FOCO", 12, 8800,
+          db (svfMagnitude (8800, 4000, fs, 1.41, 12) * svfMagnitude (8800, 8800, fs, 0.44, -3)) },
         { fs, "FOCO", -12, 4000, -12.0 },
         { fs, "FOCO", -12, 8800, db (svfMagnitude (8800, 4000, fs, 1.41, -12)) },
-        { fs, "BRILLO", 15, 15000, db (highShelfMagnitude (15000, 9000, fs, 0.5, 15) * svfMagnitude (15000, 6600, fs, 0.92, -3)) },
-        { fs, "BRILLO", 15, 6600, db (highShelfMagnitude (6600, 9000, fs, 0.5, 15) * svfMagnitude (6600, 6600, fs, 0.92, -3)) },
+        { fs, "BRILLO", 15, 15000,
+          db (highShelfMagnitude (15000, 9000, fs, 0.5, 15) * svfMagnitude (15000, 6600, fs, 0.92, -3)) },
+        { fs, "BRILLO", 15, 6600,
+          db (highShelfMagnitude (6600, 9000, fs, 0.5, 15) * svfMagnitude (6600, 6600, fs, 0.92, -3)) },
         { fs, "BRILLO", -15, 15000, db (highShelfMagnitude (15000, 9000, fs, 0.5, -15)) },
         { fs, "BRILLO", -15, 6600, db (highShelfMagnitude (6600, 9000, fs, 0.5, -15)) },
         { low, "FOCO", 12, 7200, db (svfMagnitude (7200, 4000, low, 1.41, 12)) - 3.0 },
-        { low, "BRILLO", 15, 5000, db (highShelfMagnitude (5000, 7200, low, 0.5, 15) * svfMagnitude (5000, 6600, low, 0.92, -3)) },
+        { low, "BRILLO", 15, 5000,
+          db (highShelfMagnitude (5000, 7200, low, 0.5, 15) * svfMagnitude (5000, 6600, low, 0.92, -3)) },
     };
 
     for (const auto& c : cases)

@@ -9,6 +9,7 @@ namespace veranto::test
     each then deleting the other's files: a random name never collides. */
 inline juce::File privateTempFolder (const juce::String& prefix)
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (prefix + "-" + juce::Uuid().toString());
+    return juce::File::getSpecialLocation (juce::File::tempDirectory)
+        .getChildFile (prefix + "-" + juce::Uuid().toString());
 }
 } // namespace veranto::test

@@ -16,12 +16,13 @@ inline double toDb (double linear) { return 20.0 * std::log10 (linear); }
 inline double fromDb (double dB) { return std::pow (10.0, dB / 20.0); }
 
 // amplitude · sin(2π f n / fs + phase) for n = startIndex ...
-inline std::vector<float> makeSine (double freq, double fs, int numSamples, double amplitude = 1.0,
-                                    double phase = 0.0, long startIndex = 0)
+inline std::vector<float> makeSine (double freq, double fs, int numSamples, double amplitude = 1.0, double phase = 0.0,
+                                    long startIndex = 0)
 {
     std::vector<float> v (static_cast<size_t> (numSamples));
     for (int i = 0; i < numSamples; ++i)
-        v[static_cast<size_t> (i)] = static_cast<float> (amplitude * std::sin (2.0 * pi * freq * static_cast<double> (startIndex + i) / fs + phase));
+        v[static_cast<size_t> (i)] = static_cast<float> (
+            amplitude * std::sin (2.0 * pi * freq * static_cast<double> (startIndex + i) / fs + phase));
     return v;
 }
 
@@ -99,10 +100,7 @@ inline double amplitudeAt (const std::vector<float>& x, double frequency, double
 // pre-warped have exactly the analog response at the warped frequency ratio
 // Ω = tan(π f / fs) / tan(π fc / fs).
 
-inline double warpedRatio (double f, double fc, double fs)
-{
-    return std::tan (pi * f / fs) / std::tan (pi * fc / fs);
-}
+inline double warpedRatio (double f, double fc, double fs) { return std::tan (pi * f / fs) / std::tan (pi * fc / fs); }
 
 // Butterworth magnitude of order n: low-pass 1/sqrt(1 + Ω^2n), high-pass 1/sqrt(1 + Ω^-2n).
 inline double butterworthLowPass (double f, double fc, double fs, int order)

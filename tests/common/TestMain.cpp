@@ -2,7 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #if JUCE_LINUX || JUCE_BSD
- #include <dlfcn.h>
+# include <dlfcn.h>
 #endif
 
 int main (int argc, char** argv)

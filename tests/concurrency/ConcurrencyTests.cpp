@@ -28,7 +28,8 @@ int rounds()
 
 TEST (Concurrency, AudioAutomationEditorStateAndVersionChecks)
 {
-    TestHttpServer server (TestHttpServer::json (R"({"hay_actualizacion": true, "url_descarga": "https://velmorand.com/d"})"));
+    TestHttpServer server (
+        TestHttpServer::json (R"({"hay_actualizacion": true, "url_descarga": "https://velmorand.com/d"})"));
     ASSERT_TRUE (server.isListening());
     const auto cacheFolder = juce::File::createTempFile ("veranto-concurrency");
     ASSERT_TRUE (cacheFolder.createDirectory());
@@ -41,44 +42,46 @@ TEST (Concurrency, AudioAutomationEditorStateAndVersionChecks)
     std::atomic<bool> nonFinite { false };
     std::atomic<int> blocks { 0 };
 
-    std::thread audio ([&]
-    {
-        std::mt19937 rng (1);
-        std::uniform_int_distribution<int> length (1, maxBlock);
-        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-        juce::AudioBuffer<float> storage (2, maxBlock);
-        juce::MidiBuffer midi;
-        while (! stop.load())
+    std::thread audio (
+        [&]
         {
-            const int n = length (rng);
-            juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 2, n);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < n; ++i)
-                    block.setSample (ch, i, noise (rng));
-            p.processBlock (block, midi);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < n; ++i)
-                    if (! std::isfinite (block.getSample (ch, i)))
-                        nonFinite = true;
-            ++blocks;
-        }
-    });
+            std::mt19937 rng (1);
+            std::uniform_int_distribution<int> length (1, maxBlock);
+            std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+            juce::AudioBuffer<float> storage (2, maxBlock);
+            juce::MidiBuffer midi;
+            while (! stop.load())
+            {
+                const int n = length (rng);
+                juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 2, n);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        block.setSample (ch, i, noise (rng));
+                p.processBlock (block, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        if (! std::isfinite (block.getSample (ch, i)))
+                            nonFinite = true;
+                ++blocks;
+            }
+        });
 
-    std::thread automation ([&]
-    {
-        std::mt19937 rng (2);
-        const auto& params = p.getParameters();
-        std::uniform_int_distribution<int> pick (0, params.size() - 1);
-        std::uniform_real_distribution<float> value (0.0f, 1.0f);
-        while (! stop.load())
+    std::thread automation (
+        [&]
         {
-            auto* param = params[pick (rng)];
-            param->beginChangeGesture();
-            param->setValueNotifyingHost (value (rng));
-            param->endChangeGesture();
-            std::this_thread::sleep_for (std::chrono::microseconds (300));
-        }
-    });
+            std::mt19937 rng (2);
+            const auto& params = p.getParameters();
+            std::uniform_int_distribution<int> pick (0, params.size() - 1);
+            std::uniform_real_distribution<float> value (0.0f, 1.0f);
+            while (! stop.load())
+            {
+                auto* param = params[pick (rng)];
+                param->beginChangeGesture();
+                param->setValueNotifyingHost (value (rng));
+                param->endChangeGesture();
+                std::this_thread::sleep_for (std::chrono::microseconds (300));
+            }
+        });
 
     std::mt19937 rng (3);
     std::uniform_int_distribution<int> width (400, 1700);
@@ -105,7 +108,13 @@ TEST (Concurrency, AudioAutomationEditorStateAndVersionChecks)
         editor->setSize (width (rng), 600);
         pumpMessages (10);
         if (round % 4 == 0) // let some checks finish; the others are cancelled by the closing editor
-            pumpUntil ([&] { auto* c = editor->getVersionChecker(); return c == nullptr || ! c->isThreadRunning(); }, 5000);
+            pumpUntil (
+                [&]
+                {
+                    auto* c = editor->getVersionChecker();
+                    return c == nullptr || ! c->isThreadRunning();
+                },
+                5000);
         editor.reset();
         pumpMessages (2);
     }

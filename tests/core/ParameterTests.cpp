@@ -96,7 +96,8 @@ TEST (Parameters, GroupsAreRunsOfTheFlatOrder)
     const auto idOf = [] (const juce::AudioProcessorParameter* parameter)
     { return dynamic_cast<const juce::RangedAudioParameter*> (parameter)->getParameterID(); };
 
-    std::vector<const juce::AudioProcessorParameterGroup::AudioProcessorParameterNode*> nodes (tree.begin(), tree.end());
+    std::vector<const juce::AudioProcessorParameterGroup::AudioProcessorParameterNode*> nodes (tree.begin(),
+                                                                                               tree.end());
     ASSERT_EQ (nodes.size(), 1 + std::size (groups));
     ASSERT_NE (nodes[0]->getParameter(), nullptr);
     EXPECT_EQ (idOf (nodes[0]->getParameter()), "BYPASS");
@@ -156,7 +157,7 @@ TEST (Parameters, NormalisedHostValuesMapToUnits)
         float atHalf, atZero;
     };
     const Case cases[] = {
-        { "IN_GAIN", 0, -24 }, { "OUT_GAIN", 0, -24 }, { "CUERPO", 0, -12 }, { "MADERA", 0, -12 },
+        { "IN_GAIN", 0, -24 }, { "OUT_GAIN", 0, -24 }, { "CUERPO", 0, -12 },     { "MADERA", 0, -12 },
         { "FOCO", 0, -12 },    { "BRILLO", 0, -15 },   { "COMPRESOR", 0.5f, 0 },
     };
 

@@ -110,7 +110,7 @@ TEST (ProcessorShell, LongBlocksSoundExactlyAsTheirChunks)
     } cases[] = {
         { 256, 1000, 256 }, // 256, 256, 256, 232
         { 100, 301, 100 },
-        { 0, 7, 1 },        // a non-positive block size means one sample at a time
+        { 0, 7, 1 }, // a non-positive block size means one sample at a time
         { 64, 64, 64 },
     };
 
@@ -145,7 +145,8 @@ TEST (ProcessorShell, LongBlocksSoundExactlyAsTheirChunks)
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < c.hostBlock; ++i)
-                ASSERT_EQ (output.getSample (ch, i), reference.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+                ASSERT_EQ (output.getSample (ch, i), reference.getSample (ch, i))
+                    << "channel " << ch << ", sample " << i;
     }
 }
 

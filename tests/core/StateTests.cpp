@@ -9,8 +9,8 @@ using namespace veranto;
 
 namespace
 {
-const char* const allIds[] = { "BYPASS",    "IN_GAIN", "OUT_GAIN", "INPUT_SOURCE", "HPF_STATE", "LPF_STATE",
-                               "CUERPO",    "MADERA",  "FOCO",     "BRILLO",       "COMPRESOR", "COMP_ROUTING" };
+const char* const allIds[] = { "BYPASS", "IN_GAIN", "OUT_GAIN", "INPUT_SOURCE", "HPF_STATE", "LPF_STATE",
+                               "CUERPO", "MADERA",  "FOCO",     "BRILLO",       "COMPRESOR", "COMP_ROUTING" };
 
 float raw (VerantoAudioProcessor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
 
@@ -73,9 +73,9 @@ std::vector<float> snapshot (VerantoAudioProcessor& p)
 void setNonDefaults (VerantoAudioProcessor& p)
 {
     const std::pair<const char*, float> values[] = {
-        { "BYPASS", 1 },   { "IN_GAIN", 7.3f },   { "OUT_GAIN", -11.9f },  { "INPUT_SOURCE", 2 },
-        { "HPF_STATE", 0 }, { "LPF_STATE", 1 },    { "CUERPO", -4.2f },     { "MADERA", 12 },
-        { "FOCO", 0.1f },  { "BRILLO", -15 },     { "COMPRESOR", 0.637f }, { "COMP_ROUTING", 0 },
+        { "BYPASS", 1 },    { "IN_GAIN", 7.3f }, { "OUT_GAIN", -11.9f },  { "INPUT_SOURCE", 2 },
+        { "HPF_STATE", 0 }, { "LPF_STATE", 1 },  { "CUERPO", -4.2f },     { "MADERA", 12 },
+        { "FOCO", 0.1f },   { "BRILLO", -15 },   { "COMPRESOR", 0.637f }, { "COMP_ROUTING", 0 },
     };
     for (const auto& [id, v] : values)
         setRaw (p, id, v);
@@ -179,8 +179,9 @@ TEST (State, NonNumericValuesKeepTheCurrentValue)
     VerantoAudioProcessor p;
     setRaw (p, "CUERPO", 4.0f);
     setRaw (p, "HPF_STATE", 1.0f);
-    auto block = blockFromText ("<PARAMETERS editorWidth=\"nan\"><PARAM id=\"CUERPO\" value=\"nan\"/>"
-                                "<PARAM id=\"HPF_STATE\" value=\"NaN\"/><PARAM id=\"FOCO\" value=\"inf\"/></PARAMETERS>");
+    auto block =
+        blockFromText ("<PARAMETERS editorWidth=\"nan\"><PARAM id=\"CUERPO\" value=\"nan\"/>"
+                       "<PARAM id=\"HPF_STATE\" value=\"NaN\"/><PARAM id=\"FOCO\" value=\"inf\"/></PARAMETERS>");
     p.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FLOAT_EQ (raw (p, "CUERPO"), 4.0f);
     EXPECT_FLOAT_EQ (raw (p, "HPF_STATE"), 1.0f);
@@ -199,16 +200,17 @@ TEST (State, NumbersOnlyAsOurStatesWriteThem)
         const char* text;
         float expected; // CUERPO's value afterwards; it was 4
     } cases[] = {
-        { "-2.5", -2.5f }, { "7", 7.0f }, { ".5", 0.5f }, { "1e1", 10.0f }, { "-1.5E-000", -1.5f },
-        { "1e5777777777", 4.0f }, { "0.5e1234", 4.0f }, { "+3", 4.0f }, { "3 ", 4.0f }, { " 3", 4.0f },
-        { "0x3", 4.0f }, { "3,5", 4.0f }, { "e5", 4.0f }, { "-", 4.0f }, { "", 4.0f }, { "1e", 4.0f },
+        { "-2.5", -2.5f },        { "7", 7.0f },        { ".5", 0.5f }, { "1e1", 10.0f }, { "-1.5E-000", -1.5f },
+        { "1e5777777777", 4.0f }, { "0.5e1234", 4.0f }, { "+3", 4.0f }, { "3 ", 4.0f },   { " 3", 4.0f },
+        { "0x3", 4.0f },          { "3,5", 4.0f },      { "e5", 4.0f }, { "-", 4.0f },    { "", 4.0f },
+        { "1e", 4.0f },
     };
     for (const auto& c : cases)
     {
         VerantoAudioProcessor p;
         setRaw (p, "CUERPO", 4.0f);
-        auto block = blockFromText (std::string ("<PARAMETERS editorWidth=\"") + c.text + "\"><PARAM id=\"CUERPO\" value=\""
-                                    + c.text + "\"/></PARAMETERS>");
+        auto block = blockFromText (std::string ("<PARAMETERS editorWidth=\"") + c.text
+                                    + "\"><PARAM id=\"CUERPO\" value=\"" + c.text + "\"/></PARAMETERS>");
         p.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_FLOAT_EQ (raw (p, "CUERPO"), c.expected) << '"' << c.text << '"';
         if (exactlyEqual (c.expected, 4.0f))
@@ -248,8 +250,9 @@ TEST (State, DuplicateElementsLastOneWinsAndSavesOnce)
 TEST (State, ForeignElementsAndAttributesAreNotSavedAgain)
 {
     VerantoAudioProcessor p;
-    auto block = blockFromText ("<PARAMETERS editorWidth=\"700\" colour=\"red\"><PARAM id=\"BYPASS\" value=\"1\" extra=\"x\"/>"
-                                "<OTHER id=\"ELSEWHERE\"/><PARAM id=\"IN_GAIN\"/></PARAMETERS>");
+    auto block =
+        blockFromText ("<PARAMETERS editorWidth=\"700\" colour=\"red\"><PARAM id=\"BYPASS\" value=\"1\" extra=\"x\"/>"
+                       "<OTHER id=\"ELSEWHERE\"/><PARAM id=\"IN_GAIN\"/></PARAMETERS>");
     p.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (p.editorWidth.load(), 700);
     EXPECT_FLOAT_EQ (raw (p, "BYPASS"), 1.0f);
@@ -346,36 +349,54 @@ TEST (State, RefusedBlocksChangeNothing)
         { "length with top bit", withLength (0x80000010u) },
         { "length beyond the block", withLength ((juce::uint32) valid.getSize() - 7) },
         { "not XML", blockFromText ("this is not xml <<<") },
-        { "other root", blockFromText ("<SOMETHING editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\"/></SOMETHING>") },
-        { "text ending inside a UTF-8 character", rawBlock ("<PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"\xe2") },
-        { "bytes that are not UTF-8", rawBlock ("<PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\xff\xfe\"/></PARAMETERS>") },
+        { "other root",
+          blockFromText ("<SOMETHING editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\"/></SOMETHING>") },
+        { "text ending inside a UTF-8 character",
+          rawBlock ("<PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"\xe2") },
+        { "bytes that are not UTF-8",
+          rawBlock ("<PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\xff\xfe\"/></PARAMETERS>") },
         { "overlong UTF-8", rawBlock ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\xc0\xaf\"/></PARAMETERS>") },
         { "UTF-8 surrogate", rawBlock ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\xed\xa0\x80\"/></PARAMETERS>") },
-        { "zero byte inside the text", rawBlock (std::string ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/>") + '\0' + "</PARAMETERS>") },
+        { "zero byte inside the text",
+          rawBlock (std::string ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/>") + '\0' + "</PARAMETERS>") },
         { "control character", rawBlock ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\x01\"/></PARAMETERS>") },
-        { "name outside ASCII", rawBlock ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\" \xc3\xa9=\"\"/></PARAMETERS>") },
-        { "name with a colon", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" base64:value=\"OQ==\"/></PARAMETERS>") },
+        { "name outside ASCII",
+          rawBlock ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\" \xc3\xa9=\"\"/></PARAMETERS>") },
+        { "name with a colon",
+          blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" base64:value=\"OQ==\"/></PARAMETERS>") },
         // The framework's reader can loop forever on some of these.
-        { "processing instruction after the start", rawBlock ("<?xml version=\"1.0\"?><PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" value=\"9\"/><?x?></PARAMETERS>") },
-        { "declaration not at the start", blockFromText (" <?xml version=\"1.0\"?><PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
+        { "processing instruction after the start",
+          rawBlock ("<?xml version=\"1.0\"?><PARAMETERS editorWidth=\"1200\"><PARAM id=\"CUERPO\" "
+                    "value=\"9\"/><?x?></PARAMETERS>") },
+        { "declaration not at the start",
+          blockFromText (" <?xml version=\"1.0\"?><PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
         // Entities declared in a DTD expand recursively until the stack overflows.
         { "entity bomb", blockFromText ("<!DOCTYPE x [ x x x <!ENTITY a \"&xxxxxa;\"> ]><PARAMETERS a=\"&a;\"/>") },
-        { "DOCTYPE", blockFromText ("<!DOCTYPE PARAMETERS><PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
+        { "DOCTYPE",
+          blockFromText ("<!DOCTYPE PARAMETERS><PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
         { "comment", blockFromText ("<PARAMETERS><!-- x --><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
         { "CDATA", blockFromText ("<PARAMETERS><![CDATA[9]]><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
         { "undeclared entity", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9&nbsp;\"/></PARAMETERS>") },
         { "bare ampersand", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9 & 1\"/></PARAMETERS>") },
         { "reference to U+0000", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9&#0;\"/></PARAMETERS>") },
-        { "reference beyond U+10FFFF", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9&#x110000;\"/></PARAMETERS>") },
-        { "reference to a surrogate", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9&#55296;\"/></PARAMETERS>") },
-        { "reference with too many digits", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"&#00000057;\"/></PARAMETERS>") },
+        { "reference beyond U+10FFFF",
+          blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9&#x110000;\"/></PARAMETERS>") },
+        { "reference to a surrogate",
+          blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9&#55296;\"/></PARAMETERS>") },
+        { "reference with too many digits",
+          blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"&#00000057;\"/></PARAMETERS>") },
         { "less-than sign in a value", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9<\"/></PARAMETERS>") },
         { "text between elements", blockFromText ("<PARAMETERS>9<PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
-        { "repeated attribute", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\" value=\"8\"/></PARAMETERS>") },
-        { "repeated root attribute", blockFromText ("<PARAMETERS editorWidth=\"700\" editorWidth=\"900\"><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
-        { "attributes without space between", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\"value=\"9\"/></PARAMETERS>") },
+        { "repeated attribute",
+          blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\" value=\"8\"/></PARAMETERS>") },
+        { "repeated root attribute",
+          blockFromText (
+              "<PARAMETERS editorWidth=\"700\" editorWidth=\"900\"><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>") },
+        { "attributes without space between",
+          blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\"value=\"9\"/></PARAMETERS>") },
         { "unquoted value", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=9/></PARAMETERS>") },
-        { "closing tag of another element", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"></PARAMX></PARAMETERS>") },
+        { "closing tag of another element",
+          blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"></PARAMX></PARAMETERS>") },
         { "root never closed", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/>") },
         { "second root", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS><PARAMETERS/>") },
         { "text after the root", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>x") },
@@ -419,11 +440,20 @@ TEST (State, StatesAtTheCapsLoad)
         { "128 elements", blockFromText (withElements (stateCaps.elements)), 9.0f },
         { "16 KiB of text", blockFromText (ofLength (stateCaps.textBytes)), 9.0f },
         // U+0031 and U+0032: "12".
-        { "character references", blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"&#x31;&#50;\"/></PARAMETERS>"), 12.0f },
-        { "predefined entities", blockFromText ("<PARAMETERS x=\"&lt;&gt;&amp;&quot;&apos;\"><PARAM id=\"CUERPO\" value=\"-1.5\"/></PARAMETERS>"), -1.5f },
+        { "character references",
+          blockFromText ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"&#x31;&#50;\"/></PARAMETERS>"), 12.0f },
+        { "predefined entities",
+          blockFromText (
+              "<PARAMETERS x=\"&lt;&gt;&amp;&quot;&apos;\"><PARAM id=\"CUERPO\" value=\"-1.5\"/></PARAMETERS>"),
+          -1.5f },
         { "single quotes, spaces and line breaks",
-          blockFromText ("<?xml version='1.0'?>\r\n<PARAMETERS>\n\t<PARAM id = 'CUERPO' value='3'  />\n</PARAMETERS >\n"), 3.0f },
-        { "UTF-8 in a value", rawBlock ("<PARAMETERS x=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8\"><PARAM id=\"CUERPO\" value=\"4\"/></PARAMETERS>"), 4.0f },
+          blockFromText (
+              "<?xml version='1.0'?>\r\n<PARAMETERS>\n\t<PARAM id = 'CUERPO' value='3'  />\n</PARAMETERS >\n"),
+          3.0f },
+        { "UTF-8 in a value",
+          rawBlock (
+              "<PARAMETERS x=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8\"><PARAM id=\"CUERPO\" value=\"4\"/></PARAMETERS>"),
+          4.0f },
     };
 
     for (const auto& c : cases)

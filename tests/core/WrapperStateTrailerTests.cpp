@@ -55,10 +55,7 @@ juce::MemoryBlock block (const juce::MemoryBlock& privateData, juce::uint64 clai
     return out.getMemoryBlock();
 }
 
-juce::MemoryBlock block (const juce::MemoryBlock& privateData)
-{
-    return block (privateData, privateData.getSize());
-}
+juce::MemoryBlock block (const juce::MemoryBlock& privateData) { return block (privateData, privateData.getSize()); }
 } // namespace
 
 TEST (WrapperStateTrailer, WhatTheWrapperWritesIsSound)

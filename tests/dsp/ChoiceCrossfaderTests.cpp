@@ -25,8 +25,12 @@ struct Recorder
 
 void runChunk (ChoiceCrossfader& x, Recorder& r, juce::AudioBuffer<float>& buffer, int choice)
 {
-    x.process (ChannelPair::of (buffer), choice, [&] (int incoming, int outgoing) { r.entered.push_back ({ incoming, outgoing }); },
-               [&] (int k, ChannelPair audio) { r.process (k, audio); });
+    x.process (
+        ChannelPair::of (buffer), choice,
+        [&] (int incoming, int outgoing) {
+            r.entered.push_back ({ incoming, outgoing });
+        },
+        [&] (int k, ChannelPair audio) { r.process (k, audio); });
 }
 
 juce::AudioBuffer<float> ones (int channels, int samples)

@@ -16,12 +16,16 @@ constexpr double fs = 48000.0;
 StageSpec specFor (int channels, int maxBlockSize) { return { fs, maxBlockSize, channels }; }
 
 // The stage on a whole buffer.
-void process (CompressorStage& comp, juce::AudioBuffer<float>& b, float amount) { comp.process (ChannelPair::of (b), amount); }
+void process (CompressorStage& comp, juce::AudioBuffer<float>& b, float amount)
+{
+    comp.process (ChannelPair::of (b), amount);
+}
 
 // Runs `numSamples` of gen(channel, n) through the stage in chunks; returns the last chunk's
 // gain reduction and calls onChunk(output buffer, start) after each.
 template <typename Gen, typename OnChunk>
-float runStage (CompressorStage& comp, float amount, int numChannels, long numSamples, int chunk, Gen gen, long& clock, OnChunk onChunk)
+float runStage (CompressorStage& comp, float amount, int numChannels, long numSamples, int chunk, Gen gen, long& clock,
+                OnChunk onChunk)
 {
     juce::AudioBuffer<float> b (numChannels, chunk);
     for (long start = 0; start < numSamples; start += chunk)
@@ -41,7 +45,8 @@ float runStage (CompressorStage& comp, float amount, int numChannels, long numSa
 template <typename Gen>
 float runStage (CompressorStage& comp, float amount, int numChannels, long numSamples, int chunk, Gen gen, long& clock)
 {
-    return runStage (comp, amount, numChannels, numSamples, chunk, gen, clock, [] (const juce::AudioBuffer<float>&, long) {});
+    return runStage (comp, amount, numChannels, numSamples, chunk, gen, clock,
+                     [] (const juce::AudioBuffer<float>&, long) {});
 }
 
 double tanhLimiter (double u) { return 1.05 * std::tanh (std::clamp (u, -4.97, 4.97)); }
@@ -73,7 +78,8 @@ TEST (CompressorStage, PrepareBuildsTheTwoTimesOversampler)
 
     // The latency is that of a 2× half-band polyphase IIR stage at maximum quality: fractional,
     // and the same as a reference oversampler built with that configuration.
-    juce::dsp::Oversampling<float> reference (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    juce::dsp::Oversampling<float> reference (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true,
+                                              false);
     reference.initProcessing (512);
     EXPECT_EQ (comp.getLatencyInSamples(), reference.getLatencyInSamples());
     EXPECT_GT (comp.getLatencyInSamples(), 0.0f);
@@ -107,11 +113,13 @@ TEST (CompressorStage, AmountZeroIsOnlyMakeupAndLimiter)
     comp.prepare (specFor (2, 512));
     long clock = 0;
     float lastOut = 0.0f;
-    runStage (comp, 0.0f, 2, 9600, 512, [] (int, long) { return 1.0f; }, clock,
-              [&] (const juce::AudioBuffer<float>& b, long) {
-                  EXPECT_EQ (comp.getGainReductionDb(), 0.0f);
-                  lastOut = b.getSample (1, b.getNumSamples() - 1);
-              });
+    runStage (
+        comp, 0.0f, 2, 9600, 512, [] (int, long) { return 1.0f; }, clock,
+        [&] (const juce::AudioBuffer<float>& b, long)
+        {
+            EXPECT_EQ (comp.getGainReductionDb(), 0.0f);
+            lastOut = b.getSample (1, b.getNumSamples() - 1);
+        });
     EXPECT_EQ (comp.getRiderGain(), 1.0);
     EXPECT_NEAR (lastOut, tanhLimiter (0.95), 1.0e-3);
     EXPECT_NEAR (lastOut, 0.777, 1.0e-3);
@@ -153,11 +161,16 @@ TEST (CompressorStage, ReductionNeverBelowMinusSixty)
     comp.prepare (specFor (2, 256));
     long clock = 0;
     float worstOut = 0.0f;
-    runStage (comp, 1.0f, 2, 48000, 256, [] (int, long n) { return static_cast<float> (1.0e5 * std::sin (2.0 * pi * 100.0 * static_cast<double> (n) / fs)); }, clock,
-              [&] (const juce::AudioBuffer<float>& b, long) {
-                  EXPECT_GE (comp.getGainReductionDb(), -60.0f);
-                  worstOut = std::max (worstOut, b.getMagnitude (0, b.getNumSamples()));
-              });
+    runStage (
+        comp, 1.0f, 2, 48000, 256,
+        [] (int, long n)
+        { return static_cast<float> (1.0e5 * std::sin (2.0 * pi * 100.0 * static_cast<double> (n) / fs)); },
+        clock,
+        [&] (const juce::AudioBuffer<float>& b, long)
+        {
+            EXPECT_GE (comp.getGainReductionDb(), -60.0f);
+            worstOut = std::max (worstOut, b.getMagnitude (0, b.getNumSamples()));
+        });
     EXPECT_NEAR (comp.getGainReductionDb(), -60.0f, 1.0e-3f);
     // The limiter bounds the oversampled signal to 1.05; the down-sampling filter's ringing on the
     // hard-limited waveform adds some overshoot but nothing runs away.
@@ -169,21 +182,23 @@ TEST (CompressorStage, AttackWithinMilliseconds)
     CompressorStage comp;
     comp.prepare (specFor (2, 48));
     long clock = 0;
-    runStage (comp, 1.0f, 2, 4800, 48, [] (int, long) { return 0.0f; }, clock);
+    runStage (
+        comp, 1.0f, 2, 4800, 48, [] (int, long) { return 0.0f; }, clock);
     EXPECT_EQ (comp.getRiderGain(), 1.0);
 
     // A step to 0.5 at amount 1: target 1 / (15 × 0.5 × 0.75 + 1) = 1/6.625; gain falls with a
     // 1.5 ms time constant: g(t) = target + (1 - target) e^(-t / 1.5 ms).
     const double target = 1.0 / 6.625;
     std::vector<double> gainAtMs;
-    runStage (comp, 1.0f, 2, 960, 48, [] (int, long) { return 0.5f; }, clock,
-              [&] (const juce::AudioBuffer<float>&, long) { gainAtMs.push_back (comp.getRiderGain()); });
+    runStage (
+        comp, 1.0f, 2, 960, 48, [] (int, long) { return 0.5f; }, clock,
+        [&] (const juce::AudioBuffer<float>&, long) { gainAtMs.push_back (comp.getRiderGain()); });
     const auto expected = [&] (double ms) { return target + (1.0 - target) * std::exp (-ms / 1.5); };
     // The up-sampling filter delays the step by a fraction of a millisecond; allow that.
     EXPECT_NEAR (toDb (gainAtMs[1]), toDb (expected (2.0)), 1.0); // after 2 ms
     EXPECT_NEAR (toDb (gainAtMs[4]), toDb (expected (5.0)), 0.5); // after 5 ms
-    EXPECT_NEAR (toDb (gainAtMs[19]), toDb (target), 0.05);       // after 20 ms
-    EXPECT_NEAR (toDb (gainAtMs[9]), toDb (target), 0.3);         // after 10 ms
+    EXPECT_NEAR (toDb (gainAtMs[19]), toDb (target), 0.05); // after 20 ms
+    EXPECT_NEAR (toDb (gainAtMs[9]), toDb (target), 0.3); // after 10 ms
 }
 
 TEST (CompressorStage, ReleaseFastAfterSlightAndSlowAfterDeepReduction)
@@ -199,15 +214,18 @@ TEST (CompressorStage, ReleaseFastAfterSlightAndSlowAfterDeepReduction)
         CompressorStage comp;
         comp.prepare (specFor (1, 64));
         long clock = 0;
-        runStage (comp, c.amount, 1, static_cast<long> (0.2 * fs), 64, [&] (int, long) { return c.level; }, clock);
+        runStage (
+            comp, c.amount, 1, static_cast<long> (0.2 * fs), 64, [&] (int, long) { return c.level; }, clock);
         // Let the up-sampling filter's tail pass, then measure from there.
-        runStage (comp, c.amount, 1, 48, 8, [] (int, long) { return 0.0f; }, clock);
+        runStage (
+            comp, c.amount, 1, 48, 8, [] (int, long) { return 0.0f; }, clock);
         const double u0 = 1.0 - comp.getRiderGain();
         const double u1 = u0 / std::exp (1.0);
         long samples = 0;
         while (1.0 - comp.getRiderGain() > u1 && samples < static_cast<long> (20.0 * fs))
         {
-            runStage (comp, c.amount, 1, 8, 8, [] (int, long) { return 0.0f; }, clock);
+            runStage (
+                comp, c.amount, 1, 8, 8, [] (int, long) { return 0.0f; }, clock);
             samples += 8;
         }
         const double measured = static_cast<double> (samples) / fs;
@@ -230,9 +248,11 @@ TEST (CompressorStage, RestSnapsToUnity)
     CompressorStage comp;
     comp.prepare (specFor (1, 64));
     long clock = 0;
-    runStage (comp, 0.3f, 1, 4800, 64, [] (int, long) { return 0.1f; }, clock);
+    runStage (
+        comp, 0.3f, 1, 4800, 64, [] (int, long) { return 0.1f; }, clock);
     EXPECT_LT (comp.getRiderGain(), 1.0);
-    runStage (comp, 0.3f, 1, static_cast<long> (3.0 * fs), 64, [] (int, long) { return 0.0f; }, clock);
+    runStage (
+        comp, 0.3f, 1, static_cast<long> (3.0 * fs), 64, [] (int, long) { return 0.0f; }, clock);
     EXPECT_EQ (comp.getRiderGain(), 1.0);
     EXPECT_EQ (comp.getGainReductionDb(), 0.0f);
 }
@@ -244,20 +264,22 @@ TEST (CompressorStage, MonoUsesTheSingleChannel)
 
     // Leave loud material in the oversampler's second channel...
     long clock = 0;
-    runStage (comp, 1.0f, 2, 4800, 256, [] (int c, long) { return c == 1 ? 0.9f : 0.0f; }, clock);
+    runStage (
+        comp, 1.0f, 2, 4800, 256, [] (int c, long) { return c == 1 ? 0.9f : 0.0f; }, clock);
     comp.reset();
     EXPECT_EQ (comp.getRiderGain(), 1.0);
 
     // ... then a quiet mono signal: only it drives the detector.
-    const auto quiet = [] (int, long n) { return static_cast<float> (0.05 * std::sin (2.0 * pi * 500.0 * static_cast<double> (n) / fs)); };
+    const auto quiet = [] (int, long n)
+    { return static_cast<float> (0.05 * std::sin (2.0 * pi * 500.0 * static_cast<double> (n) / fs)); };
     long monoClock = 0;
     const float monoGr = runStage (comp, 1.0f, 1, 24000, 256, quiet, monoClock);
 
     CompressorStage reference;
     reference.prepare (specFor (2, 256));
     long refClock = 0;
-    const float stereoGr = runStage (reference, 1.0f, 2, 24000, 256,
-                                     [&] (int c, long n) { return c == 0 ? quiet (c, n) : 0.0f; }, refClock);
+    const float stereoGr = runStage (
+        reference, 1.0f, 2, 24000, 256, [&] (int c, long n) { return c == 0 ? quiet (c, n) : 0.0f; }, refClock);
     EXPECT_NEAR (monoGr, stereoGr, 1.0e-4f);
     EXPECT_NEAR (monoGr, toDb (1.0 / (15.0 * 0.05 * 0.75 + 1.0)), 0.2);
 }
@@ -272,10 +294,13 @@ TEST (CompressorStage, StereoLinked)
     opt.amplitude = 0.01;
     opt.settleSeconds = 1.0;
     // Channel 1 gets an extra loud DC offset, channel 0 only the sine.
-    const auto gains = measureGains ([&] (juce::AudioBuffer<float>& b) {
-        juce::FloatVectorOperations::add (b.getWritePointer (1), 0.5f, b.getNumSamples());
-        process (comp, b, 1.0f);
-    }, 1000.0, fs, opt);
+    const auto gains = measureGains (
+        [&] (juce::AudioBuffer<float>& b)
+        {
+            juce::FloatVectorOperations::add (b.getWritePointer (1), 0.5f, b.getNumSamples());
+            process (comp, b, 1.0f);
+        },
+        1000.0, fs, opt);
     const double expectedRider = 1.0 / (15.0 * 0.51 * 0.75 + 1.0); // peaks of 0.5 + 0.01
     const double makeup = 0.95 * std::pow (10.0, 7.0 / 20.0);
     EXPECT_NEAR (toDb (gains[0]), toDb (1.05 * expectedRider * makeup), 0.3);

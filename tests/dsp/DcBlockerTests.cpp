@@ -31,7 +31,8 @@ TEST (DcBlocker, RemovesOffsetWithFiveHertzCorner)
     b.prepare (fs);
 
     const double R = DcBlocker::poleFor (fs);
-    const auto analyticDb = [R, fs] (double f) {
+    const auto analyticDb = [R, fs] (double f)
+    {
         // |(1 - z^-1) / (1 - R z^-1)| at z = e^(jω)
         const auto z = std::polar (1.0, 2.0 * pi * f / fs);
         return toDb (std::abs ((1.0 - 1.0 / z) / (1.0 - R / z)));
@@ -58,10 +59,13 @@ TEST (DcBlocker, RemovesOffsetWithFiveHertzCorner)
     MeasureOptions opt;
     opt.settleSeconds = 2.0;
     opt.measureSeconds = 4.0;
-    const double measured = measureGainDb ([&] (juce::AudioBuffer<float>& buf) { b.process (buf.getWritePointer (0), buf.getNumSamples()); },
+    const double measured = measureGainDb ([&] (juce::AudioBuffer<float>& buf)
+                                           { b.process (buf.getWritePointer (0), buf.getNumSamples()); },
                                            5.0, fs, opt);
     EXPECT_NEAR (measured, analyticDb (5.0), 0.01);
-    EXPECT_NEAR (measureGainDb ([&] (juce::AudioBuffer<float>& buf) { b.process (buf.getWritePointer (0), buf.getNumSamples()); }, 20.0, fs, opt),
+    EXPECT_NEAR (measureGainDb ([&] (juce::AudioBuffer<float>& buf)
+                                { b.process (buf.getWritePointer (0), buf.getNumSamples()); },
+                                20.0, fs, opt),
                  analyticDb (20.0), 0.005);
 }
 

@@ -23,7 +23,7 @@ using BufferProcessor = std::function<void (juce::AudioBuffer<float>&)>;
 
 struct MeasureOptions
 {
-    double settleSeconds = 0.3;  // transient skipped (at least 20 periods)
+    double settleSeconds = 0.3; // transient skipped (at least 20 periods)
     double measureSeconds = 0.3; // window of the fit (at least 20 periods)
     int blockSize = 256;
     int numChannels = 1;
@@ -40,7 +40,8 @@ inline std::vector<double> measureGains (const BufferProcessor& process, double 
     const int total = settle + window;
     const auto input = makeSine (freq, fs, total, opt.amplitude);
 
-    std::vector<std::vector<float>> output (static_cast<size_t> (opt.numChannels), std::vector<float> (static_cast<size_t> (total)));
+    std::vector<std::vector<float>> output (static_cast<size_t> (opt.numChannels),
+                                            std::vector<float> (static_cast<size_t> (total)));
     juce::AudioBuffer<float> buffer (opt.numChannels, opt.blockSize);
     for (int start = 0; start < total; start += opt.blockSize)
     {

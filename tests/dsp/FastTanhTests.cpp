@@ -95,9 +95,23 @@ TEST (SaturationCurve, AsymmetricSlopesFloorAndMonotonicShape)
 // at the clamps and the floor, for the smallest and largest numbers, infinities and NaN.
 TEST (SaturationCurve, FourAtATimeEqualsOneAtATime)
 {
-    std::vector<float> values { 0.0f, -0.0f, 1.0e-45f, -1.0e-45f, 1.0e-38f, 3.3333f, -3.3333f, -2.564f, -2.5641f,
-                                4.97f, -4.97f, 4.9700003f, 1.0e30f, -1.0e30f, std::numeric_limits<float>::infinity(),
-                                -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() };
+    std::vector<float> values { 0.0f,
+                                -0.0f,
+                                1.0e-45f,
+                                -1.0e-45f,
+                                1.0e-38f,
+                                3.3333f,
+                                -3.3333f,
+                                -2.564f,
+                                -2.5641f,
+                                4.97f,
+                                -4.97f,
+                                4.9700003f,
+                                1.0e30f,
+                                -1.0e30f,
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN() };
     for (int i = -40000; i <= 40000; ++i)
         values.push_back ((float) i * 2.5e-4f);
     while (values.size() % 4 != 0)
@@ -111,7 +125,8 @@ TEST (SaturationCurve, FourAtATimeEqualsOneAtATime)
         for (size_t k = 0; k < 4; ++k)
         {
             const float x = values[i + k];
-            const auto same = [] (float a, float b) { return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof a) == 0; };
+            const auto same = [] (float a, float b)
+            { return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof a) == 0; };
             ASSERT_TRUE (same (curve[k], saturationCurve (x))) << "saturationCurve (" << x << ")";
             ASSERT_TRUE (same (tanh[k], fastTanh (x))) << "fastTanh (" << x << ")";
         }

@@ -37,7 +37,8 @@ TEST (FilterBank, EveryChoiceMatchesItsText)
     for (double fs : { 44100.0, 48000.0, 96000.0 })
         for (const auto& setting : settings)
         {
-            const auto hpf = choiceText ("HPF_STATE", setting.highPass), lpf = choiceText ("LPF_STATE", setting.lowPass);
+            const auto hpf = choiceText ("HPF_STATE", setting.highPass),
+                       lpf = choiceText ("LPF_STATE", setting.lowPass);
             FilterBank bank;
             StageSpec spec;
             spec.sampleRate = fs;
@@ -56,10 +57,13 @@ TEST (FilterBank, EveryChoiceMatchesItsText)
                 const double expectedDb = toDb (highPassOfLabel (hpf, f, fs) * lowPassOfLabel (lpf, f, fs));
                 MeasureOptions opt;
                 opt.numChannels = 2;
-                const auto gains = measureGains ([&] (juce::AudioBuffer<float>& b) { bank.process (ChannelPair::of (b, b.getNumChannels(), b.getNumSamples()), choices); },
-                                                 f, fs, opt);
+                const auto gains = measureGains (
+                    [&] (juce::AudioBuffer<float>& b)
+                    { bank.process (ChannelPair::of (b, b.getNumChannels(), b.getNumSamples()), choices); },
+                    f, fs, opt);
                 for (double g : gains)
-                    EXPECT_NEAR (toDb (g), expectedDb, 0.03) << hpf << " and " << lpf << " at " << f << " Hz, " << fs << " Hz";
+                    EXPECT_NEAR (toDb (g), expectedDb, 0.03)
+                        << hpf << " and " << lpf << " at " << f << " Hz, " << fs << " Hz";
             }
         }
 }

@@ -41,7 +41,7 @@ double expectedMagnitude (const SectionCase& sc, double f, double fs)
 {
     const double fc = std::min (0.45 * fs, static_cast<double> (sc.cutoff));
     return sc.kind == FilterSection::Kind::highPass ? butterworthHighPass (f, fc, fs, sc.order)
-                                              : butterworthLowPass (f, fc, fs, sc.order);
+                                                    : butterworthLowPass (f, fc, fs, sc.order);
 }
 
 FilterSection::Design designOf (const SectionCase& sc) { return { sc.kind, sc.cutoff, sc.order }; }
@@ -59,7 +59,8 @@ BufferProcessor run (FilterSection& s)
 
 TEST (FilterSection, MeasuredGainMatchesButterworth)
 {
-    const double freqs[] = { 20, 31.5, 50, 63, 80, 100, 125, 250, 500, 1000, 4000, 8000, 10000, 12000, 14000, 16000, 18000, 20000 };
+    const double freqs[] = { 20,   31.5, 50,   63,    80,    100,   125,   250,   500,
+                             1000, 4000, 8000, 10000, 12000, 14000, 16000, 18000, 20000 };
     for (double fs : { 44100.0, 48000.0, 96000.0 })
     {
         for (const auto& sc : sectionCases)
@@ -127,15 +128,16 @@ TEST (FilterSection, DesignFrequencyTable)
         double fs;
         float nominal;
         double designHz;
-    } cases[] = { { 44100.0, 16000.0f, 16000.0 }, { 32000.0, 16000.0f, 14400.0 },
-                  { 22050.0, 12000.0f, 9922.5 }, { 22050.0, 16000.0f, 9922.5 } };
+    } cases[] = { { 44100.0, 16000.0f, 16000.0 },
+                  { 32000.0, 16000.0f, 14400.0 },
+                  { 22050.0, 12000.0f, 9922.5 },
+                  { 22050.0, 16000.0f, 9922.5 } };
     for (const auto& c : cases)
     {
         FilterSection s;
         s.design (c.fs, { FilterSection::Kind::lowPass, c.nominal, 3 });
         EXPECT_NEAR (measureGainDb (run (s), c.designHz, c.fs), halfPowerDb, 0.03) << c.fs << " " << c.nominal;
     }
-
 }
 
 // Designs that must be the same filter: sample for sample on the same noise.
@@ -245,9 +247,8 @@ TEST (FilterSection, MatchesTheFrameworkFilterBitForBit)
         const bool hp = sc.kind == FilterSection::Kind::highPass;
         const auto first = hp ? Coefficients::makeFirstOrderHighPass (fs, sc.cutoff)
                               : Coefficients::makeFirstOrderLowPass (fs, sc.cutoff);
-        const auto second = [&] (float q) {
-            return hp ? Coefficients::makeHighPass (fs, sc.cutoff, q) : Coefficients::makeLowPass (fs, sc.cutoff, q);
-        };
+        const auto second = [&] (float q)
+        { return hp ? Coefficients::makeHighPass (fs, sc.cutoff, q) : Coefficients::makeLowPass (fs, sc.cutoff, q); };
         std::vector<Coefficients::Ptr> cascade;
         switch (sc.order)
         {

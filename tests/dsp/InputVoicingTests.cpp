@@ -31,12 +31,14 @@ struct VoicingDesign
 };
 
 // The settings tables, written out here for the analytic responses.
-const VoicingDesign line1 { 80.0, 3, 10000.0, 2,
-                            { { 150.0, 0.7071, 3.0, true }, { 350.0, 1.0, -7.0, false }, { 1000.0, 1.0, -3.0, false } },
-                            2.0 };
-const VoicingDesign line2 { 75.0, 4, 12000.0, 2,
-                            { { 120.0, 2.0, 6.0, false }, { 300.0, 0.75, -12.0, false }, { 1000.0, 1.0, -9.0, false } },
-                            6.0 };
+const VoicingDesign line1 {
+    80.0, 3, 10000.0, 2, { { 150.0, 0.7071, 3.0, true }, { 350.0, 1.0, -7.0, false }, { 1000.0, 1.0, -3.0, false } },
+    2.0
+};
+const VoicingDesign line2 {
+    75.0, 4, 12000.0, 2, { { 120.0, 2.0, 6.0, false }, { 300.0, 0.75, -12.0, false }, { 1000.0, 1.0, -9.0, false } },
+    6.0
+};
 
 // Product of the stages' analytic responses with the dynamic 3121 Hz bell at `dynamicDb`.
 double expectedDb (const VoicingDesign& v, double f, double dynamicDb)
@@ -149,7 +151,8 @@ TEST (InputVoicing, BurstAroundThreeKilohertzDeepensTheCut)
         const auto burst = [] (long n) { return 0.3 * std::sin (2.0 * pi * 3000.0 * static_cast<double> (n) / fs); };
         juce::AudioBuffer<float> b (1, 480);
         long n = 0;
-        const auto feed = [&] (long count, bool withBurst, std::vector<float>* out) {
+        const auto feed = [&] (long count, bool withBurst, std::vector<float>* out)
+        {
             for (long done = 0; done < count; done += 480)
             {
                 for (int i = 0; i < 480; ++i)
@@ -165,8 +168,8 @@ TEST (InputVoicing, BurstAroundThreeKilohertzDeepensTheCut)
 
         // The burst: within milliseconds (10 ms attack, 5 ms ramps) towards -7 dB.
         std::vector<float> out;
-        feed (480, true, &out);  // 10 ms
-        feed (480, true, &out);  // 20 ms
+        feed (480, true, &out); // 10 ms
+        feed (480, true, &out); // 20 ms
         EXPECT_LT (v.getDynamicBandDb(), -6.9f) << line;
         EXPECT_GE (v.getDynamicBandDb(), -7.0f) << line;
         const long burstStart = n - 960;
@@ -188,12 +191,14 @@ TEST (InputVoicing, BurstAroundThreeKilohertzDeepensTheCut)
 TEST (InputVoicing, ResetClearsEverything)
 {
     // What a copy of a voicing makes of the input: the voicing itself is left as it was.
-    const auto outputOf = [] (InputVoicing v, const juce::AudioBuffer<float>& input) {
+    const auto outputOf = [] (InputVoicing v, const juce::AudioBuffer<float>& input)
+    {
         juce::AudioBuffer<float> out (input);
         process (v, out, out.getNumChannels(), out.getNumSamples());
         return out;
     };
-    const auto identical = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) {
+    const auto identical = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
         for (int c = 0; c < a.getNumChannels(); ++c)
             for (int i = 0; i < a.getNumSamples(); ++i)
                 if (! exactlyEqual (a.getSample (c, i), b.getSample (c, i)))
@@ -268,7 +273,8 @@ TEST (InputVoicing, HowAChunkIsCutDoesNotChangeTheOutput)
 
             auto reference = makeVoicing (line), pieces = makeVoicing (line);
             for (int start = 0; start < total; start += 4800)
-                reference.process (ChannelPair::of (whole, channels, total).slice (start, std::min (4800, total - start)));
+                reference.process (
+                    ChannelPair::of (whole, channels, total).slice (start, std::min (4800, total - start)));
             size_t next = 0;
             for (int start = 0; start < total;)
             {

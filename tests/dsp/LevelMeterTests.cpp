@@ -116,7 +116,8 @@ TEST (LevelMeter, FullScaleSineReading)
     LevelMeter m;
     prepare (m);
     long clock = 0;
-    feed (m, 2, 48000, [] (int, long n) { return sineAt (n); }, clock);
+    feed (
+        m, 2, 48000, [] (int, long n) { return sineAt (n); }, clock);
     EXPECT_NEAR (m.getLevelDb(), settledSineDb (1.0), 0.05);
     EXPECT_NEAR (m.getLevelDb(), -1.75, 0.05);
 
@@ -124,7 +125,8 @@ TEST (LevelMeter, FullScaleSineReading)
     LevelMeter dc;
     prepare (dc);
     long clock2 = 0;
-    feed (dc, 2, 96000, [] (int, long) { return -0.5f; }, clock2);
+    feed (
+        dc, 2, 96000, [] (int, long) { return -0.5f; }, clock2);
     EXPECT_NEAR (dc.getLevelDb(), -6.0206, 0.01);
 }
 
@@ -134,8 +136,10 @@ TEST (LevelMeter, OneSilentChannelReadsThreeDbLower)
     prepare (both);
     prepare (one);
     long c1 = 0, c2 = 0;
-    feed (both, 2, 48000, [] (int, long n) { return sineAt (n, 0.5); }, c1);
-    feed (one, 2, 48000, [] (int c, long n) { return c == 0 ? sineAt (n, 0.5) : 0.0f; }, c2);
+    feed (
+        both, 2, 48000, [] (int, long n) { return sineAt (n, 0.5); }, c1);
+    feed (
+        one, 2, 48000, [] (int c, long n) { return c == 0 ? sineAt (n, 0.5) : 0.0f; }, c2);
     EXPECT_NEAR (both.getLevelDb() - one.getLevelDb(), 3.0103, 0.01);
     EXPECT_NEAR (both.getLevelDb(), settledSineDb (0.5), 0.05);
 }
@@ -175,7 +179,8 @@ TEST (LevelMeter, JustBelowFullScaleNeverClips)
     LevelMeter m;
     prepare (m);
     long clock = 0;
-    feed (m, 2, 96000, [] (int, long n) { return n % 2 == 0 ? 0.999f : -0.999f; }, clock);
+    feed (
+        m, 2, 96000, [] (int, long n) { return n % 2 == 0 ? 0.999f : -0.999f; }, clock);
     EXPECT_FALSE (m.isClipping());
     EXPECT_NEAR (m.getLevelDb(), 20.0 * std::log10 (0.999), 0.01);
 }
@@ -185,12 +190,14 @@ TEST (LevelMeter, NanResetsToFloor)
     LevelMeter m;
     prepare (m);
     long clock = 0;
-    feed (m, 1, 4800, [] (int, long n) { return sineAt (n); }, clock);
+    feed (
+        m, 1, 4800, [] (int, long n) { return sineAt (n); }, clock);
     EXPECT_GT (m.getLevelDb(), -10.0f);
     feedOne (m, { 0.5f, std::numeric_limits<float>::quiet_NaN(), 0.5f });
     EXPECT_EQ (m.getLevelDb(), -100.0f);
     // Clean signal afterwards is measured again.
-    feed (m, 1, 48000, [] (int, long n) { return sineAt (n); }, clock);
+    feed (
+        m, 1, 48000, [] (int, long n) { return sineAt (n); }, clock);
     EXPECT_NEAR (m.getLevelDb(), settledSineDb (1.0), 0.05);
 }
 
@@ -199,7 +206,8 @@ TEST (LevelMeter, ReleaseTo150MsAndFloor)
     LevelMeter m;
     prepare (m);
     long clock = 0;
-    feed (m, 1, 96000, [] (int, long n) { return sineAt (n); }, clock);
+    feed (
+        m, 1, 96000, [] (int, long n) { return sineAt (n); }, clock);
     const double startDb = m.getLevelDb();
 
     // In silence the mean square decays as exp(-t / 0.15 s): 4.343 dB per 150 ms.
@@ -247,7 +255,8 @@ TEST (LevelMeter, TwoMetersInOnePassReadAsEachAlone)
                 prepare (meters[m]);
 
         // The first meter's signal swells past full scale and falls back; the second's is quieter.
-        const auto signal = [] (int meter, int c, long n) {
+        const auto signal = [] (int meter, int c, long n)
+        {
             const double swell = 0.2 + 1.0 * std::abs (std::sin (static_cast<double> (n) / 1500.0));
             return sineAt (n + 31 * c, meter == 0 ? swell : 0.3 * swell);
         };

@@ -42,7 +42,8 @@ TEST (PolyphaseOversampler, MatchesTheFrameworkBitForBit)
     {
         SCOPED_TRACE ("factor " + std::to_string (1 << c.stages) + ", " + std::to_string (c.channels) + " ch, level "
                       + std::to_string (c.level));
-        Oversampling reference ((size_t) c.channels, (size_t) c.stages, Oversampling::filterHalfBandPolyphaseIIR, true, false);
+        Oversampling reference ((size_t) c.channels, (size_t) c.stages, Oversampling::filterHalfBandPolyphaseIIR, true,
+                                false);
         reference.initProcessing (maxBlock);
         PolyphaseOversampler ours;
         ours.prepare (c.channels, c.stages, maxBlock);
@@ -77,7 +78,8 @@ TEST (PolyphaseOversampler, MatchesTheFrameworkBitForBit)
                     const float* x = upA.getChannelPointer ((size_t) ch);
                     const float* y = ch == 0 ? upB.x0 : upB.x1;
                     for (int i = 0; i < upB.samples; ++i)
-                        ASSERT_EQ (x[i], y[i]) << "upsampled, round " << round << ", block " << size << ", channel " << ch << ", sample " << i;
+                        ASSERT_EQ (x[i], y[i]) << "upsampled, round " << round << ", block " << size << ", channel "
+                                               << ch << ", sample " << i;
                     shape (upA.getChannelPointer ((size_t) ch), upA.getNumSamples());
                     shape (ch == 0 ? upB.x0 : upB.x1, (size_t) upB.samples);
                 }
@@ -86,7 +88,8 @@ TEST (PolyphaseOversampler, MatchesTheFrameworkBitForBit)
                 ours.processDown (pairB);
                 for (int ch = 0; ch < channels; ++ch)
                     for (int i = 0; i < size; ++i)
-                        ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "round " << round << ", block " << size << ", channel " << ch << ", sample " << i;
+                        ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i))
+                            << "round " << round << ", block " << size << ", channel " << ch << ", sample " << i;
             }
 
             // Both forget everything alike.

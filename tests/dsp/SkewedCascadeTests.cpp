@@ -43,7 +43,8 @@ struct Cascade
         highBiquad = highPass.slotB;
         lowBiquad = lowPass.slotB;
         between = highPass.slotA;
-        const auto setup = [] (Bands& bands, float hz, float q, Shape shape) {
+        const auto setup = [] (Bands& bands, float hz, float q, Shape shape)
+        {
             for (auto& band : bands)
                 band.setup (rate, hz, q, shape);
         };
@@ -152,12 +153,14 @@ void skewedRun (Cascade& f, std::vector<float>* io, int channels, const std::vec
         auto firstStage = SkewedCascade::sameSample ([&firstRun] (Float2 x, int) { return firstRun.firstOrder (x); });
         BiquadSectionPair<> biquads (f.highBiquad, f.lowBiquad);
         SvfSectionPair<Shape::lowShelf, Shape::bell, SectionFactors::Constant> shelfAndBox (
-            f.shelf, f.box, SectionFactors::Constant::of (f.shelf[0].factorFor (shelfGain), f.box[0].factorFor (boxGain)));
+            f.shelf, f.box,
+            SectionFactors::Constant::of (f.shelf[0].factorFor (shelfGain), f.box[0].factorFor (boxGain)));
         SvfEqBand honk0 = f.honk[0], honk1 = f.honk[1];
-        auto honkStage = SkewedCascade::sameSample ([&] (Float2 x, int) {
-            return Float2::of (honk0.tick (x.first(), honkGain), honk1.tick (x.second(), honkGain));
-        });
-        auto betweenStage = SkewedCascade::sameSample ([&betweenRun] (Float2 x, int) { return betweenRun.firstOrder (x); });
+        auto honkStage = SkewedCascade::sameSample (
+            [&] (Float2 x, int)
+            { return Float2::of (honk0.tick (x.first(), honkGain), honk1.tick (x.second(), honkGain)); });
+        auto betweenStage =
+            SkewedCascade::sameSample ([&betweenRun] (Float2 x, int) { return betweenRun.firstOrder (x); });
         SvfSectionPair<Shape::bell, Shape::bell, SectionFactors::PerSample, decltype (betweenStage)> moving (
             f.movingA, f.movingB, SectionFactors::PerSample { factorsA.data(), factorsB.data() }, betweenStage);
 
@@ -217,7 +220,8 @@ TEST (SkewedCascade, SectionPairsGiveTheSamplesAndMemoriesOfSectionsRunOneAfterA
             for (int c = 0; c < channels; ++c)
                 for (int j = 0; j < total; ++j)
                     ASSERT_TRUE (sameBits (expected[c][(size_t) j], actual[c][(size_t) j]))
-                        << "channel " << c << " sample " << j << ": " << expected[c][(size_t) j] << " vs " << actual[c][(size_t) j];
+                        << "channel " << c << " sample " << j << ": " << expected[c][(size_t) j] << " vs "
+                        << actual[c][(size_t) j];
 
             const auto expectedMemories = expectedFilters.memories(), actualMemories = actualFilters.memories();
             for (size_t i = 0; i < expectedMemories.size(); ++i)

@@ -15,7 +15,8 @@ namespace
 {
 BufferProcessor run (std::array<SvfEqBand, 2>& bands, float gain)
 {
-    return [&bands, gain] (juce::AudioBuffer<float>& b) {
+    return [&bands, gain] (juce::AudioBuffer<float>& b)
+    {
         for (int c = 0; c < b.getNumChannels(); ++c)
         {
             auto& band = bands[static_cast<size_t> (c)];
@@ -127,8 +128,8 @@ TEST (SvfEqBand, LowShelfIsGAtLowFrequencies)
     EXPECT_NEAR (measureGainDb (run (bands, g), 10.0, fs, opt), 6.0, 0.02);
     EXPECT_NEAR (measureGainDb (run (bands, g), 20000.0, fs, opt), 0.0, 0.02);
     for (double f : { 100.0, 500.0, 1000.0, 2000.0, 5000.0 })
-        EXPECT_NEAR (measureGainDb (run (bands, g), f, fs, opt),
-                     toDb (svfMagnitude (f, 1000.0, fs, 0.7071, 6.0, true)), 0.02)
+        EXPECT_NEAR (measureGainDb (run (bands, g), f, fs, opt), toDb (svfMagnitude (f, 1000.0, fs, 0.7071, 6.0, true)),
+                     0.02)
             << f;
 }
 

@@ -16,7 +16,10 @@ struct OruCanvas::Probe
 
     static void useMeters (OruCanvas& c, const MeterSource& meters) { c.meters = &meters; }
     static void countAsOnScreen (OruCanvas& c, std::function<bool()> onScreen) { c.isOnScreen = std::move (onScreen); }
-    static void openWith (OruCanvas& c, std::function<void (const juce::String&)> open) { c.openInBrowser = std::move (open); }
+    static void openWith (OruCanvas& c, std::function<void (const juce::String&)> open)
+    {
+        c.openInBrowser = std::move (open);
+    }
     static void watchRepaints (OruCanvas& c, std::function<void (juce::Component&, juce::Rectangle<int>)> watch)
     {
         c.onRepaintRequested = std::move (watch);

@@ -57,11 +57,14 @@ struct CanvasFixture
         for (const auto& [id, value] : initialValues)
             setParameter (id, value);
 
-        canvas = std::make_unique<OruCanvas> (processor.apvts, fixedMeters, [this] { return updateOffered; },
-                                              [this] { return updateUrl; });
+        canvas = std::make_unique<OruCanvas> (
+            processor.apvts, fixedMeters, [this] { return updateOffered; }, [this] { return updateUrl; });
         Probe::openWith (*canvas, [this] (const juce::String& address) { opened.push_back (address); });
         Probe::countAsOnScreen (*canvas, [this] { return onScreen; });
-        Probe::watchRepaints (*canvas, [this] (juce::Component& c, juce::Rectangle<int> area) { repaints.push_back ({ &c, area }); });
+        Probe::watchRepaints (*canvas,
+                              [this] (juce::Component& c, juce::Rectangle<int> area) {
+                                  repaints.push_back ({ &c, area });
+                              });
     }
 
     void setParameter (const char* id, float value) { hostSet (*processor.apvts.getParameter (id), value); }

@@ -111,7 +111,13 @@ TEST (Canvas, ControlsAndLampsWithTheirPlacesAndKnobSetup)
     // that never change on their own are cached as images; the selector (one picture per
     // position) is not. Only the knobs carry tooltips.
     using R = juce::Rectangle<int>;
-    struct Row { const char* id; R bounds; bool buffered; const std::type_info& type; };
+    struct Row
+    {
+        const char* id;
+        R bounds;
+        bool buffered;
+        const std::type_info& type;
+    };
     const Row rows[] = {
         { ParamIds::inGain, { 129, 319, 140, 140 }, true, typeid (OruMirrorDragKnob) },
         { ParamIds::outGain, { 927, 319, 140, 140 }, true, typeid (OruKnob) },
@@ -141,7 +147,7 @@ TEST (Canvas, ControlsAndLampsWithTheirPlacesAndKnobSetup)
     }
 
     const std::pair<juce::Component*, R> lamps[] = {
-        { &Probe::bypassLed (canvas), { 178, 685, 70, 70 } },   { &Probe::inputMeter (canvas), { 67, 242, 270, 80 } },
+        { &Probe::bypassLed (canvas), { 178, 685, 70, 70 } },    { &Probe::inputMeter (canvas), { 67, 242, 270, 80 } },
         { &Probe::outputMeter (canvas), { 869, 242, 270, 80 } }, { &Probe::grMeter (canvas), { 761, 322, 48, 138 } },
         { &Probe::updateLink (canvas), { 950, 769, 176, 89 } },
     };
@@ -150,7 +156,8 @@ TEST (Canvas, ControlsAndLampsWithTheirPlacesAndKnobSetup)
         EXPECT_EQ (lamp->getParentComponent(), &canvas);
         EXPECT_EQ (lamp->getBounds(), bounds);
         EXPECT_EQ (lamp->getCachedComponentImage(), nullptr);
-        EXPECT_EQ (lamp->isVisible(), lamp != &Probe::updateLink (canvas)) << "the update link shows only with an offer";
+        EXPECT_EQ (lamp->isVisible(), lamp != &Probe::updateLink (canvas))
+            << "the update link shows only with an offer";
     }
     // The bypass lamp overlaps the footswitch's top and lies above it.
     EXPECT_GT (canvas.getIndexOfChildComponent (&Probe::bypassLed (canvas)),
@@ -174,11 +181,13 @@ TEST (Canvas, ControlsAndLampsWithTheirPlacesAndKnobSetup)
         EXPECT_EQ (&knob->getLookAndFeel(), lookAndFeel) << "one painter for all knobs";
         EXPECT_EQ (knob->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
         EXPECT_EQ (knob->getTextBoxPosition(), juce::Slider::NoTextBox);
-        EXPECT_EQ (knob->findColour (juce::Slider::rotarySliderFillColourId).getARGB(), isCompresor ? 0xff4042bdu : 0xffdedbd6u)
+        EXPECT_EQ (knob->findColour (juce::Slider::rotarySliderFillColourId).getARGB(),
+                   isCompresor ? 0xff4042bdu : 0xffdedbd6u)
             << knob->getTitle();
         EXPECT_EQ (knob->getProperties().contains ("specularAlpha"), isCompresor) << knob->getTitle();
     }
-    EXPECT_EQ ((double) f.control<OruKnob> (ParamIds::compresor).getProperties()["specularAlpha"], 0.0) << "the blue knob is matt";
+    EXPECT_EQ ((double) f.control<OruKnob> (ParamIds::compresor).getProperties()["specularAlpha"], 0.0)
+        << "the blue knob is matt";
 }
 
 TEST (Canvas, KnobsFollowTheirParametersAndTooltipsReadThePrintedScale)
@@ -187,12 +196,19 @@ TEST (Canvas, KnobsFollowTheirParametersAndTooltipsReadThePrintedScale)
     for (auto* knob : f.knobs())
         EXPECT_EQ (knob->getTooltip(), "0.00") << "every default sits mid-scale or at zero";
 
-    struct Row { const char* id; float value; const char* tooltip; };
+    struct Row
+    {
+        const char* id;
+        float value;
+        const char* tooltip;
+    };
     const Row rows[] = {
-        { ParamIds::outGain, -24.0f, "-15.00" }, { ParamIds::compresor, 1.0f, "10.00" }, { ParamIds::inGain, -12.0f, "-7.50" },
-        { ParamIds::inGain, 24.0f, "15.00" },    { ParamIds::inGain, 2.4f, "1.50" },     { ParamIds::cuerpo, 6.0f, "5.00" },
-        { ParamIds::madera, -12.0f, "-10.00" },  { ParamIds::foco, 3.0f, "2.50" },       { ParamIds::foco, 0.0f, "0.00" },
-        { ParamIds::brillo, 6.0f, "4.00" },      { ParamIds::brillo, -15.0f, "-10.00" }, { ParamIds::compresor, 0.5f, "5.00" },
+        { ParamIds::outGain, -24.0f, "-15.00" }, { ParamIds::compresor, 1.0f, "10.00" },
+        { ParamIds::inGain, -12.0f, "-7.50" },   { ParamIds::inGain, 24.0f, "15.00" },
+        { ParamIds::inGain, 2.4f, "1.50" },      { ParamIds::cuerpo, 6.0f, "5.00" },
+        { ParamIds::madera, -12.0f, "-10.00" },  { ParamIds::foco, 3.0f, "2.50" },
+        { ParamIds::foco, 0.0f, "0.00" },        { ParamIds::brillo, 6.0f, "4.00" },
+        { ParamIds::brillo, -15.0f, "-10.00" },  { ParamIds::compresor, 0.5f, "5.00" },
     };
     for (const auto& row : rows)
     {
@@ -231,7 +247,12 @@ TEST (Canvas, LogoClickTurnsThePanelOrOffersTheUpdate)
     };
     const Row rows[] = {
         { "logo corner", false, {}, logo.getTopLeft(), true, false },
-        { "last logo unit, truncated", false, {}, logo.getBottomRight() - juce::Point<float> (0.1f, 0.1f), true, false },
+        { "last logo unit, truncated",
+          false,
+          {},
+          logo.getBottomRight() - juce::Point<float> (0.1f, 0.1f),
+          true,
+          false },
         { "left of the logo", false, {}, { logo.getX() - 0.1f, inLogo.y }, false, false },
         { "right of the logo", false, {}, { logo.getRight(), inLogo.y }, false, false },
         { "below the logo", false, {}, { inLogo.x, logo.getBottom() }, false, false },
@@ -297,7 +318,11 @@ TEST (Canvas, GlowRepaintAreaFromTheCommittedPictures)
 TEST (Canvas, GlowRepaintAreaFromDifferenceBoxes)
 {
     using R = juce::Rectangle<int>;
-    struct Pixel { int x, y; juce::Colour colour; };
+    struct Pixel
+    {
+        int x, y;
+        juce::Colour colour;
+    };
     struct Row
     {
         const char* what;
@@ -310,15 +335,31 @@ TEST (Canvas, GlowRepaintAreaFromDifferenceBoxes)
     const std::vector<Row> rows {
         { "identical", {}, 1200, {}, committedGlowArea, true },
         { "one unit too little", { { 100, 100, juce::Colour (1, 0, 0) } }, 1200, {}, committedGlowArea, true },
-        { "inside the valve windows", { { 460, 710, differs }, { 740, 850, differs } }, 1200,
-          { 460, 710, 281, 141 }, committedGlowArea, true },
+        { "inside the valve windows",
+          { { 460, 710, differs }, { 740, 850, differs } },
+          1200,
+          { 460, 710, 281, 141 },
+          committedGlowArea,
+          true },
         { "one pixel far away", { { 5, 5, juce::Colour (2, 0, 0) } }, 1200, { 5, 5, 1, 1 }, { 3, 3, 829, 897 }, true },
-        { "two pixels", { { 10, 20, differs }, { 30, 25, juce::Colour (0, 2, 0) } }, 1200,
-          { 10, 20, 21, 6 }, { 8, 18, 824, 882 }, true },
-        { "most of the canvas", { { 0, 0, differs }, { 1100, 899, differs } }, 1200,
-          { 0, 0, 1101, 900 }, { 0, 0, 1103, 900 }, false },
-        { "all of the canvas", { { 0, 0, differs }, { 1199, 899, differs } }, 1200,
-          { 0, 0, 1200, 900 }, { 0, 0, 1200, 900 }, false },
+        { "two pixels",
+          { { 10, 20, differs }, { 30, 25, juce::Colour (0, 2, 0) } },
+          1200,
+          { 10, 20, 21, 6 },
+          { 8, 18, 824, 882 },
+          true },
+        { "most of the canvas",
+          { { 0, 0, differs }, { 1100, 899, differs } },
+          1200,
+          { 0, 0, 1101, 900 },
+          { 0, 0, 1103, 900 },
+          false },
+        { "all of the canvas",
+          { { 0, 0, differs }, { 1199, 899, differs } },
+          1200,
+          { 0, 0, 1200, 900 },
+          { 0, 0, 1200, 900 },
+          false },
         { "different sizes", { { 5, 5, differs } }, 1199, {}, committedGlowArea, true },
     };
 
@@ -337,7 +378,7 @@ TEST (Canvas, GlowRepaintAreaFromDifferenceBoxes)
     }
 
     EXPECT_TRUE (OruValveGlow::findDifferenceBox ({}, juce::Image (juce::Image::RGB, 4, 4, true)).isEmpty());
-    EXPECT_TRUE (OruValveGlow::isUsableRepaintArea ({ 0, 0, 1019, 900 }));  // 917,100
+    EXPECT_TRUE (OruValveGlow::isUsableRepaintArea ({ 0, 0, 1019, 900 })); // 917,100
     EXPECT_FALSE (OruValveGlow::isUsableRepaintArea ({ 0, 0, 1020, 900 })); // 918,000 = 85 %
     EXPECT_FALSE (OruValveGlow::isUsableRepaintArea ({ 10, 10, 0, 10 }));
 }
@@ -352,14 +393,15 @@ TEST (Canvas, TimerRepaintsOnlyWhatChanged)
     auto& lamp = Probe::bypassLed (canvas);
 
     auto r = f.tick();
-    EXPECT_TRUE (sameRequests (r, { { &canvas, committedGlowArea } })) << "first tick paints the glow: " << describe (r);
+    EXPECT_TRUE (sameRequests (r, { { &canvas, committedGlowArea } }))
+        << "first tick paints the glow: " << describe (r);
     r = f.tick (3);
     EXPECT_TRUE (r.empty()) << describe (r);
 
     f.updateOffered = true;
     r = f.tick (3);
-    EXPECT_TRUE (sameRequests (r, { { &canvas, PanelGeometry::logo }, { &canvas, PanelGeometry::logo },
-                                    { &canvas, PanelGeometry::logo } }))
+    EXPECT_TRUE (sameRequests (
+        r, { { &canvas, PanelGeometry::logo }, { &canvas, PanelGeometry::logo }, { &canvas, PanelGeometry::logo } }))
         << "the pulse repaints the logo only: " << describe (r);
     f.updateOffered = false;
 
@@ -443,8 +485,8 @@ std::vector<RepaintRequest> runFor (CanvasFixture& f, double seconds, double& cl
 void followClock (CanvasFixture& f, const double& clockMs)
 {
     auto& c = *f.canvas;
-    for (OruLedBank* meter : std::initializer_list<OruLedBank*> { &Probe::inputMeter (c), &Probe::outputMeter (c),
-                                                                   &Probe::grMeter (c) })
+    for (OruLedBank* meter :
+         std::initializer_list<OruLedBank*> { &Probe::inputMeter (c), &Probe::outputMeter (c), &Probe::grMeter (c) })
         meter->clockMs = [&clockMs] { return clockMs; };
 }
 } // namespace
@@ -538,9 +580,12 @@ TEST (Canvas, TimerRestsWhileNothingMovesAndWakesWhenAudioArrives)
 
 TEST (Canvas, GlowStartsAtTheInputGain)
 {
-    struct Row { float inGainDb, valve, hot; };
+    struct Row
+    {
+        float inGainDb, valve, hot;
+    };
     const Row rows[] = {
-        { -24.0f, 0.0f, 0.0f }, { 0.0f, 0.5f, 0.0f },   { 9.5f, 0.6979167f, 0.0f },
+        { -24.0f, 0.0f, 0.0f },       { 0.0f, 0.5f, 0.0f },   { 9.5f, 0.6979167f, 0.0f },
         { 12.0f, 0.75f, 0.1666667f }, { 16.8f, 0.85f, 0.5f }, { 24.0f, 1.0f, 1.0f },
     };
     for (const auto& row : rows)
@@ -614,8 +659,8 @@ TEST (Canvas, PaintsThePanelPictures)
         const auto base = at (lit, valve);
         // Two 8-bit blends and the gradient's lookup table: a few units of rounding.
         expectChannelsNear (pixel, blend (blend (base.getRed(), 255, 28), 255, 10),
-                            blend (blend (base.getGreen(), 179, 28), 157, 10), blend (blend (base.getBlue(), 71, 28), 61, 10),
-                            3.5f);
+                            blend (blend (base.getGreen(), 179, 28), 157, 10),
+                            blend (blend (base.getBlue(), 71, 28), 61, 10), 3.5f);
         EXPECT_GT ((int) pixel.getGreen() - (int) base.getGreen(), 4) << "the glow warms the valves";
     }
 }
@@ -668,7 +713,8 @@ TEST (Canvas, TimerFeedsTheLampsFromTheProcessor)
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 480; ++i)
-                buffer.setSample (ch, i, 0.9f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float) i / 48000.0f));
+                buffer.setSample (
+                    ch, i, 0.9f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float) i / 48000.0f));
         f.processor.processBlock (buffer, midi);
     }
     f.tick();

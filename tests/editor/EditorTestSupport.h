@@ -14,7 +14,11 @@ namespace editor_test
 // Counts host gestures and value changes of one parameter, as the host would see them.
 struct GestureCounter : juce::AudioProcessorParameter::Listener
 {
-    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    explicit GestureCounter (juce::AudioProcessorParameter& p)
+        : parameter (p)
+    {
+        parameter.addListener (this);
+    }
     ~GestureCounter() override { parameter.removeListener (this); }
 
     void parameterValueChanged (int, float) override { ++changes; }
@@ -32,7 +36,10 @@ class Press
 public:
     Press (juce::Component& c, juce::Point<float> at,
            juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
-        : component (c), downPos (at), modifiers (mods), downTime (juce::Time::getCurrentTime())
+        : component (c)
+        , downPos (at)
+        , modifiers (mods)
+        , downTime (juce::Time::getCurrentTime())
     {
         component.mouseDown (event (at));
     }
@@ -83,7 +90,7 @@ inline juce::Image render (juce::Component& c)
 inline bool near (juce::Colour a, juce::Colour b, int tolerance)
 {
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-        && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
 // A host change: the parameter is set, in its own units, from outside the editor and without a

@@ -1,5 +1,5 @@
-#include "common/PrivateTempFolder.h"
 #include "common/ParameterIds.h"
+#include "common/PrivateTempFolder.h"
 #include "editor/CanvasTestSupport.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/OruMirrorDragKnob.h"
@@ -10,10 +10,10 @@
 #include "update/MessagePump.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include "update/ClosingProbes.h"
- #include "update/HangingLookup.h"
- #include "update/StandInOpeners.h"
- #include "update/TestHttpServer.h"
+# include "update/ClosingProbes.h"
+# include "update/HangingLookup.h"
+# include "update/StandInOpeners.h"
+# include "update/TestHttpServer.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -94,9 +94,12 @@ juce::ResizableCornerComponent* resizeCorner (Editor& editor)
 
 TEST (Editor, OpensAtTheStoredWidthWithinLimits)
 {
-    struct Row { int stored, width, height; };
+    struct Row
+    {
+        int stored, width, height;
+    };
     const Row rows[] = {
-        { 650, 650, 487 }, { 0, 480, 360 },     { -5, 480, 360 },     { 479, 480, 360 }, { 480, 480, 360 },
+        { 650, 650, 487 }, { 0, 480, 360 },     { -5, 480, 360 },     { 479, 480, 360 },    { 480, 480, 360 },
         { 800, 800, 600 }, { 1000, 1000, 750 }, { 1600, 1600, 1200 }, { 2000, 1600, 1200 },
     };
     for (const auto& row : rows)
@@ -130,17 +133,17 @@ TEST (Editor, ScalesTheCanvasAndAdaptsTheDragDistance)
     {
         int width, height;
         juce::Rectangle<float> canvas; // drawn area: 1200 x 900 scaled by min(h / 900, w / 1200), centred
-        int sensitivity;               // round (135.41667 / scale), clamped to 120..700
+        int sensitivity; // round (135.41667 / scale), clamped to 120..700
         float dragPixels;
     };
     const Row rows[] = {
         { 480, 360, { 0.0f, 0.0f, 480.0f, 360.0f }, 339, 338.54167f },
         { 650, 487, { 1.0f / 3.0f, 0.0f, 1948.0f / 3.0f, 487.0f }, 250, 250.25667f },
         { 800, 600, { 0.0f, 0.0f, 800.0f, 600.0f }, 203, 203.125f },
-        { 1600, 1200, { 0.0f, 0.0f, 1600.0f, 1200.0f }, 120, 120.0f },  // 101.56, clamped
+        { 1600, 1200, { 0.0f, 0.0f, 1600.0f, 1200.0f }, 120, 120.0f }, // 101.56, clamped
         { 1000, 600, { 100.0f, 0.0f, 800.0f, 600.0f }, 203, 203.125f }, // forced by a host: bars left and right
         { 800, 1000, { 0.0f, 200.0f, 800.0f, 600.0f }, 203, 203.125f }, // bars above and below
-        { 120, 90, { 0.0f, 0.0f, 120.0f, 90.0f }, 700, 700.0f },        // 1354, clamped
+        { 120, 90, { 0.0f, 0.0f, 120.0f, 90.0f }, 700, 700.0f }, // 1354, clamped
     };
 
     VerantoAudioProcessor processor;
@@ -248,9 +251,13 @@ TEST (Editor, GlowOrLogoRepaintAloneMatchesAWholePaintAtEverySize)
 
 TEST (Editor, ResizeCornerKeepsFourToThreeWithinLimits)
 {
-    struct Row { float dx, dy; };
-    const Row rows[] = { { 150.0f, 113.0f }, { 2000.0f, 10.0f }, { -1000.0f, -1000.0f }, { 300.0f, -100.0f },
-                         { -50.0f, 200.0f } };
+    struct Row
+    {
+        float dx, dy;
+    };
+    const Row rows[] = {
+        { 150.0f, 113.0f }, { 2000.0f, 10.0f }, { -1000.0f, -1000.0f }, { 300.0f, -100.0f }, { -50.0f, 200.0f }
+    };
     for (const auto& row : rows)
     {
         VerantoAudioProcessor processor;
@@ -358,7 +365,13 @@ TEST (Editor, ControlMenusCarryTheHostsItems)
 TEST (Editor, LogoClickFollowsTheVersionCheck)
 {
     const juce::String url ("https://velmorand.com/descargas/oru-veranto-1.1.0");
-    struct Row { const char* what; bool withChecker, hasUpdate; juce::String url; bool turns, opens; };
+    struct Row
+    {
+        const char* what;
+        bool withChecker, hasUpdate;
+        juce::String url;
+        bool turns, opens;
+    };
     const Row rows[] = {
         { "no checker", false, false, {}, true, false },
         { "no update", true, false, url, true, false },
@@ -398,12 +411,13 @@ TEST (Editor, HostileDownloadAddressFromTheServiceStartsOnlyTheOpener)
     auto* answer = new juce::DynamicObject();
     answer->setProperty ("hay_actualizacion", true);
     answer->setProperty ("url_descarga", address);
-    veranto::test::TestHttpServer server (veranto::test::TestHttpServer::json (juce::JSON::toString (juce::var (answer)).toStdString()));
+    veranto::test::TestHttpServer server (
+        veranto::test::TestHttpServer::json (juce::JSON::toString (juce::var (answer)).toStdString()));
 
     TempFolder cache;
     VerantoAudioProcessor processor;
     Editor editor (processor, [&] (std::function<void()> onResult)
-    { return Editor::makeVersionChecker (std::move (onResult), server.getEndpoint(), cache.folder); });
+                   { return Editor::makeVersionChecker (std::move (onResult), server.getEndpoint(), cache.folder); });
 
     ASSERT_TRUE (veranto::test::pumpUntil ([&] { return editor.getVersionChecker()->isNewVersionAvailable(); }, 15000));
     click (*editor.getCanvas(), PanelGeometry::logo.getCentre().toFloat());
@@ -436,14 +450,20 @@ TEST (Editor, ClosingHandsTheCheckerOverAndALateAnswerRunsNoCallback)
 
     auto processor = std::make_unique<VerantoAudioProcessor>();
     const veranto::test::OpenOnExit releaseOnExit { release };
-    auto editor = std::make_unique<Editor> (*processor, [&] (std::function<void()> onResult)
-    {
-        editorsCallback = onResult;
-        auto made = std::make_unique<veranto::test::LoggingChecker> ([callbacks, onResult] { ++*callbacks; onResult(); },
-                                                                      server.getEndpoint(), cache.folder, log);
-        checker = made.get();
-        return made;
-    });
+    auto editor = std::make_unique<Editor> (*processor,
+                                            [&] (std::function<void()> onResult)
+                                            {
+                                                editorsCallback = onResult;
+                                                auto made = std::make_unique<veranto::test::LoggingChecker> (
+                                                    [callbacks, onResult]
+                                                    {
+                                                        ++*callbacks;
+                                                        onResult();
+                                                    },
+                                                    server.getEndpoint(), cache.folder, log);
+                                                checker = made.get();
+                                                return made;
+                                            });
     ASSERT_TRUE (veranto::test::pumpUntil ([&] { return server.getRequestCount() == 1; }, 15000));
 
     processor->getVersionCheckerCloser().close (std::make_unique<veranto::test::ClosingBlocker> (busy, release));
@@ -494,12 +514,18 @@ TEST (Editor, ClosingWhileTheNameLookupHangsReturnsFirst)
     auto callbacks = std::make_shared<std::atomic<int>> (0);
 
     auto processor = std::make_unique<VerantoAudioProcessor>();
-    auto editor = std::make_unique<Editor> (*processor, [&] (std::function<void()> onResult)
-    {
-        return std::make_unique<veranto::test::LoggingChecker> ([callbacks, onResult] { ++*callbacks; onResult(); },
-                                                                "http://" + juce::String (veranto::test::hangingHost) + ":8787",
-                                                                cache.folder, log);
-    });
+    auto editor = std::make_unique<Editor> (*processor,
+                                            [&] (std::function<void()> onResult)
+                                            {
+                                                return std::make_unique<veranto::test::LoggingChecker> (
+                                                    [callbacks, onResult]
+                                                    {
+                                                        ++*callbacks;
+                                                        onResult();
+                                                    },
+                                                    "http://" + juce::String (veranto::test::hangingHost) + ":8787",
+                                                    cache.folder, log);
+                                            });
     ASSERT_TRUE (veranto::test::pumpUntil ([&] { return nameServer.getQueryCount() > 0; }, 15000));
 
     editor.reset();
@@ -521,21 +547,22 @@ TEST (Editor, OpenAndCloseManyTimesWhileAudioRuns)
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-    {
-        std::minstd_rand random (7);
-        std::uniform_real_distribution<float> noise (-0.8f, 0.8f);
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        while (! stop.load())
+    std::thread audio (
+        [&]
         {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (ch, i, noise (random));
-            processor.processBlock (buffer, midi);
-            ++blocks;
-        }
-    });
+            std::minstd_rand random (7);
+            std::uniform_real_distribution<float> noise (-0.8f, 0.8f);
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            while (! stop.load())
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (ch, i, noise (random));
+                processor.processBlock (buffer, midi);
+                ++blocks;
+            }
+        });
 
     TempFolder cache;
     cache.writeAnswer (true, "https://velmorand.com/");

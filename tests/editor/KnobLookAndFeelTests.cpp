@@ -16,7 +16,8 @@ constexpr float radius = OruKnobLookAndFeel::knobRadius;
 // A knob of the panel's size set up as the canvas sets its knobs, rendered at the given position.
 struct RenderedKnob
 {
-    RenderedKnob (juce::Colour fill, float position, std::initializer_list<std::pair<const char*, juce::var>> props = {})
+    RenderedKnob (juce::Colour fill, float position,
+                  std::initializer_list<std::pair<const char*, juce::var>> props = {})
     {
         slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
@@ -57,7 +58,11 @@ bool isPointerRed (juce::Colour c) { return c.getRed() > 180 && c.getGreen() < 8
 
 TEST (KnobLookAndFeel, BodyColoursOfTheTwoFills)
 {
-    struct Row { juce::uint32 fill; juce::uint32 light; };
+    struct Row
+    {
+        juce::uint32 fill;
+        juce::uint32 light;
+    };
     const Row rows[] = {
         { 0xffdedbd6, 0xffe9e7e4 /* 233, 231, 228 */ },
         { 0xff4042bd, 0xff8385d4 /* 131, 133, 212 */ },
@@ -96,7 +101,11 @@ TEST (KnobLookAndFeel, SpecularSpotAlpha)
     const float offset = pixel.getDistanceFrom ({ knobCentre + rho * std::sin (a), knobCentre - rho * std::cos (a) });
     const float reach = 1.0f - offset / (0.53f * radius);
 
-    struct Row { juce::var specularAlpha; int alpha; };
+    struct Row
+    {
+        juce::var specularAlpha;
+        int alpha;
+    };
     const Row rows[] = { { juce::var(), 153 }, { 1.5, 255 }, { -1.0, 0 }, { 0.25, 64 } };
     for (const auto& row : rows)
     {
@@ -117,7 +126,11 @@ TEST (KnobLookAndFeel, SpecularSpotAlpha)
 TEST (KnobLookAndFeel, PointerAngle)
 {
     const float degree = juce::MathConstants<float>::pi / 180.0f;
-    struct Row { float position; float angleDegrees; };
+    struct Row
+    {
+        float position;
+        float angleDegrees;
+    };
     const Row rows[] = { { 0.0f, -144.0f }, { 0.5f, 0.0f }, { 1.0f, 144.0f } };
 
     for (const auto& row : rows)

@@ -20,7 +20,10 @@ namespace
 struct FakeClock
 {
     double ms = 1000.0;
-    std::function<double()> source() { return [this] { return ms; }; }
+    std::function<double()> source()
+    {
+        return [this] { return ms; };
+    }
 };
 
 void expectLevels (const std::vector<float>& actual, const std::vector<float>& expected, const char* what)
@@ -33,14 +36,16 @@ void expectLevels (const std::vector<float>& actual, const std::vector<float>& e
 
 TEST (Lamps, LevelMeterThresholds)
 {
-    struct Row { float levelDb; bool clip; std::vector<float> leds; };
+    struct Row
+    {
+        float levelDb;
+        bool clip;
+        std::vector<float> leds;
+    };
     const Row rows[] = {
-        { -18.0f, false, { 1, 1, 1, 1, 1, 0 } },
-        { -21.5f, false, { 1, 1, 1, 0, 0, 0 } },
-        { -100.0f, false, { 0, 0, 0, 0, 0, 0 } },
-        { -38.0f, false, { 1, 0, 0, 0, 0, 0 } },
-        { -38.1f, false, { 0, 0, 0, 0, 0, 0 } },
-        { -100.0f, true, { 0, 0, 0, 0, 0, 1 } },
+        { -18.0f, false, { 1, 1, 1, 1, 1, 0 } },  { -21.5f, false, { 1, 1, 1, 0, 0, 0 } },
+        { -100.0f, false, { 0, 0, 0, 0, 0, 0 } }, { -38.0f, false, { 1, 0, 0, 0, 0, 0 } },
+        { -38.1f, false, { 0, 0, 0, 0, 0, 0 } },  { -100.0f, true, { 0, 0, 0, 0, 0, 1 } },
     };
 
     for (const auto& row : rows)
@@ -97,14 +102,14 @@ TEST (Lamps, LevelMeterFadesOverElapsedTime)
 
 TEST (Lamps, GainReductionMeter)
 {
-    struct Row { float grDb; std::vector<float> leds; };
+    struct Row
+    {
+        float grDb;
+        std::vector<float> leds;
+    };
     const Row rows[] = {
-        { 0.0f, { 0, 0, 0, 0 } },
-        { -2.9f, { 0, 0, 0, 0 } },
-        { -3.0f, { 1, 0, 0, 0 } },
-        { -6.0f, { 1, 1, 0, 0 } },
-        { -11.9f, { 1, 1, 1, 0 } },
-        { -12.0f, { 1, 1, 1, 1 } },
+        { 0.0f, { 0, 0, 0, 0 } },  { -2.9f, { 0, 0, 0, 0 } },  { -3.0f, { 1, 0, 0, 0 } },
+        { -6.0f, { 1, 1, 0, 0 } }, { -11.9f, { 1, 1, 1, 0 } }, { -12.0f, { 1, 1, 1, 1 } },
     };
     for (const auto& row : rows)
     {
@@ -148,7 +153,11 @@ TEST (Lamps, BypassLampRedAtOnceGreenAfterThreeCalls)
 TEST (Lamps, GlowOnlyAboveTwoPercent)
 {
     // A lamp of diameter 20 at (50, 50): its body ends 10 from the centre, the glow reaches 23.
-    struct Row { float level; bool glow; };
+    struct Row
+    {
+        float level;
+        bool glow;
+    };
     for (const auto& row : { Row { 0.0f, false }, Row { 0.02f, false }, Row { 0.5f, true }, Row { 1.0f, true } })
     {
         juce::Image image (juce::Image::ARGB, 100, 100, true);
@@ -166,13 +175,18 @@ TEST (Lamps, PaintedColoursAndPlaces)
 {
     auto dominant = [] (juce::Colour c)
     {
-        if (c.getRed() > c.getGreen() + 60 && c.getRed() > c.getBlue() + 60) return 'r';
-        if (c.getGreen() > c.getRed() + 60 && c.getGreen() > c.getBlue() + 60) return 'g';
-        if (c.getRed() > 100 && std::abs (c.getRed() - c.getGreen()) < 40 && c.getBlue() + 60 < c.getRed()) return 'y';
+        if (c.getRed() > c.getGreen() + 60 && c.getRed() > c.getBlue() + 60)
+            return 'r';
+        if (c.getGreen() > c.getRed() + 60 && c.getGreen() > c.getBlue() + 60)
+            return 'g';
+        if (c.getRed() > 100 && std::abs (c.getRed() - c.getGreen()) < 40 && c.getBlue() + 60 < c.getRed())
+            return 'y';
         return '-';
     };
-    const auto pixelAt = [] (const juce::Image& image, juce::Point<float> p) { return image.getPixelAt ((int) p.x, (int) p.y); };
-    const auto ledCentre = [] (juce::Point<float> first, juce::Point<float> step, int led) { return first + step * (float) led; };
+    const auto pixelAt = [] (const juce::Image& image, juce::Point<float> p)
+    { return image.getPixelAt ((int) p.x, (int) p.y); };
+    const auto ledCentre = [] (juce::Point<float> first, juce::Point<float> step, int led)
+    { return first + step * (float) led; };
 
     OruLedMeter meter;
     meter.setSize (PanelGeometry::inputMeter.getWidth(), PanelGeometry::inputMeter.getHeight());
@@ -182,8 +196,10 @@ TEST (Lamps, PaintedColoursAndPlaces)
     const auto meterImage = editor_test::render (meter);
     const char expectedMeter[] = { 'g', 'g', 'g', 'g', 'y', 'r' };
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ (dominant (pixelAt (meterImage, ledCentre (PanelGeometry::levelMeterFirstLed, PanelGeometry::levelMeterLedStep, i))),
-                   expectedMeter[i]) << "LED " << i;
+        EXPECT_EQ (dominant (pixelAt (
+                       meterImage, ledCentre (PanelGeometry::levelMeterFirstLed, PanelGeometry::levelMeterLedStep, i))),
+                   expectedMeter[i])
+            << "LED " << i;
 
     OruBypassLed led;
     led.setSize (PanelGeometry::bypassLed.getWidth(), PanelGeometry::bypassLed.getHeight());
@@ -200,13 +216,20 @@ TEST (Lamps, PaintedColoursAndPlaces)
     const auto grImage = editor_test::render (gr);
     // Lit ones are bright red, unlit ones dark.
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (pixelAt (grImage, ledCentre (PanelGeometry::grMeterFirstLed, PanelGeometry::grMeterLedStep, i)).getRed() > 150, i < 2)
+        EXPECT_EQ (
+            pixelAt (grImage, ledCentre (PanelGeometry::grMeterFirstLed, PanelGeometry::grMeterLedStep, i)).getRed()
+                > 150,
+            i < 2)
             << "GR LED " << i;
 }
 
 TEST (Lamps, AlphaByteOfALevel)
 {
-    struct Row { float level; int alpha; };
+    struct Row
+    {
+        float level;
+        int alpha;
+    };
     for (const auto& row : { Row { -1.0f, 0 }, Row { 0.0f, 0 }, Row { 0.04f, 10 }, Row { 0.11f, 28 }, Row { 0.5f, 128 },
                              Row { 0.6f, 153 }, Row { 1.0f, 255 }, Row { 1.5f, 255 } })
         EXPECT_EQ (alphaByte (row.level), row.alpha) << row.level;

@@ -20,9 +20,9 @@ const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
 struct MirrorKnobFixture
 {
     explicit MirrorKnobFixture (bool giveParameters = true)
-        : inGain (*processor.apvts.getParameter (ParamIds::inGain)),
-          outGain (*processor.apvts.getParameter (ParamIds::outGain)),
-          knob (std::make_unique<OruMirrorDragKnob>())
+        : inGain (*processor.apvts.getParameter (ParamIds::inGain))
+        , outGain (*processor.apvts.getParameter (ParamIds::outGain))
+        , knob (std::make_unique<OruMirrorDragKnob>())
     {
         knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
@@ -55,7 +55,11 @@ constexpr juce::Point<float> start { Control::knobSize * 0.5f, Control::knobSize
 
 TEST (MirrorDragKnob, MovesBothGainsAgainstEachOther)
 {
-    struct Row { const char* what; juce::ModifierKeys mods; };
+    struct Row
+    {
+        const char* what;
+        juce::ModifierKeys mods;
+    };
     const Row rows[] = {
         { "right", right },
         { "right + shift", right.withFlags (juce::ModifierKeys::shiftModifier) },
@@ -92,13 +96,17 @@ TEST (MirrorDragKnob, MovesBothGainsAgainstEachOther)
 
 TEST (MirrorDragKnob, ScalesWithDragPixelsAndPinsAtTheEnds)
 {
-    struct Row { float inDb, outDb, dragPixels, up; float inNorm, outNorm; };
+    struct Row
+    {
+        float inDb, outDb, dragPixels, up;
+        float inNorm, outNorm;
+    };
     const Row rows[] = {
         { 0.0f, 0.0f, 500.0f, 25.0f, 0.55f, 0.45f },
-        { 0.0f, -24.0f, 250.0f, 25.0f, 0.6f, 0.0f },   // OUT_GAIN pinned at its bottom, IN_GAIN moves
-        { 24.0f, 0.0f, 250.0f, 25.0f, 1.0f, 0.4f },    // IN_GAIN pinned at its top, OUT_GAIN moves
+        { 0.0f, -24.0f, 250.0f, 25.0f, 0.6f, 0.0f }, // OUT_GAIN pinned at its bottom, IN_GAIN moves
+        { 24.0f, 0.0f, 250.0f, 25.0f, 1.0f, 0.4f }, // IN_GAIN pinned at its top, OUT_GAIN moves
         { 0.0f, 24.0f, 250.0f, -25.0f, 0.4f, 1.0f },
-        { 0.0f, 0.0f, 250.0f, 1000.0f, 1.0f, 0.0f },   // far beyond both ends
+        { 0.0f, 0.0f, 250.0f, 1000.0f, 1.0f, 0.0f }, // far beyond both ends
     };
 
     for (const auto& row : rows)
@@ -116,7 +124,12 @@ TEST (MirrorDragKnob, ScalesWithDragPixelsAndPinsAtTheEnds)
 
 TEST (MirrorDragKnob, OtherPressesGoToTheSlider)
 {
-    struct Row { const char* what; bool giveParameters; juce::ModifierKeys mods; };
+    struct Row
+    {
+        const char* what;
+        bool giveParameters;
+        juce::ModifierKeys mods;
+    };
     const Row rows[] = {
         { "left without ctrl", true, left },
         { "right before setMirrorParameters", false, right },
@@ -141,7 +154,12 @@ TEST (MirrorDragKnob, OtherPressesGoToTheSlider)
 
 TEST (MirrorDragKnob, GesturesClosedOnHidingDestructionAndNewPress)
 {
-    enum class Ending { hide, destroy, newPress };
+    enum class Ending
+    {
+        hide,
+        destroy,
+        newPress
+    };
     for (auto ending : { Ending::hide, Ending::destroy, Ending::newPress })
     {
         MirrorKnobFixture f;
@@ -157,9 +175,7 @@ TEST (MirrorDragKnob, GesturesClosedOnHidingDestructionAndNewPress)
                     EXPECT_FALSE (f.knob->isMirrorDragging());
                     press.release(); // reaches the slider, which has nothing open
                     break;
-                case Ending::destroy:
-                    f.destroyKnob();
-                    break;
+                case Ending::destroy: f.destroyKnob(); break;
                 case Ending::newPress:
                     Press (*f.knob, start, right).release(); // closes the old drag, then opens and closes its own
                     EXPECT_EQ (f.inGestures.begins, 2);

@@ -17,7 +17,12 @@ using editor_test::Press;
 
 namespace
 {
-enum class Kind { threeWay, twoWay, selector };
+enum class Kind
+{
+    threeWay,
+    twoWay,
+    selector
+};
 
 // Where the panel places them (as the artwork prints them).
 const juce::Rectangle<int> threeWayLeverBounds { 99, 524, 46, 127 };
@@ -27,7 +32,9 @@ const juce::Rectangle<int> selectorBounds { 366, 318, 150, 183 };
 // The three parameter switches as the canvas builds and places them, on a fresh processor.
 struct SwitchUnderTest
 {
-    SwitchUnderTest (Kind k, const char* id) : kind (k), parameter (*processor.apvts.getParameter (id))
+    SwitchUnderTest (Kind k, const char* id)
+        : kind (k)
+        , parameter (*processor.apvts.getParameter (id))
     {
         switch (kind)
         {
@@ -40,7 +47,8 @@ struct SwitchUnderTest
                 bounds = twoWayLeverBounds;
                 break;
             case Kind::selector:
-                component = std::make_unique<OruInputSourceSwitch> (processor.apvts, id, juce::Image(), juce::Image(), juce::Image());
+                component = std::make_unique<OruInputSourceSwitch> (processor.apvts, id, juce::Image(), juce::Image(),
+                                                                    juce::Image());
                 bounds = selectorBounds;
                 break;
         }
@@ -54,10 +62,7 @@ struct SwitchUnderTest
     // The travel the zones divide: inside the dead margin of a lever, the whole selector.
     bool vertical() const { return kind == Kind::threeWay; }
     int travelStart() const { return kind == Kind::selector ? 0 : OruLeverSwitch::margin; }
-    int travelLength() const
-    {
-        return (vertical() ? bounds.getHeight() : bounds.getWidth()) - 2 * travelStart();
-    }
+    int travelLength() const { return (vertical() ? bounds.getHeight() : bounds.getWidth()) - 2 * travelStart(); }
     int numPositions() const { return kind == Kind::twoWay ? 2 : 3; }
     int zoneLength() const { return travelLength() / numPositions(); }
 
@@ -65,7 +70,8 @@ struct SwitchUnderTest
     juce::Point<float> pointAlong (int along, int across = 0) const
     {
         const auto middle = component->getLocalBounds().getCentre();
-        return (vertical() ? juce::Point<int> (middle.x + across, along) : juce::Point<int> (along, middle.y + across)).toFloat();
+        return (vertical() ? juce::Point<int> (middle.x + across, along) : juce::Point<int> (along, middle.y + across))
+            .toFloat();
     }
     juce::Point<float> middleOfZone (int position) const
     {
@@ -73,7 +79,10 @@ struct SwitchUnderTest
     }
 
     // Positions are left to right or top to bottom; only the selector shows its choices out of order.
-    int choiceAt (int position) const { return kind == Kind::selector ? std::vector<int> { 1, 0, 2 }[(size_t) position] : position; }
+    int choiceAt (int position) const
+    {
+        return kind == Kind::selector ? std::vector<int> { 1, 0, 2 }[(size_t) position] : position;
+    }
 
     VerantoAudioProcessor processor;
     Kind kind;
@@ -107,10 +116,15 @@ std::vector<int> clicks (SwitchUnderTest& s, int count)
 
 TEST (Switches, ClickStepsBounceAtTheEnds)
 {
-    struct Row { Kind kind; const char* id; std::vector<int> choices; };
+    struct Row
+    {
+        Kind kind;
+        const char* id;
+        std::vector<int> choices;
+    };
     const std::vector<Row> rows {
-        { Kind::threeWay, ParamIds::hpfState, { 1, 0, 1, 2, 1, 0 } },   // starts at 2, direction -1
-        { Kind::selector, ParamIds::inputSource, { 1, 0, 2, 0, 1 } },   // left, middle, right, middle, left
+        { Kind::threeWay, ParamIds::hpfState, { 1, 0, 1, 2, 1, 0 } }, // starts at 2, direction -1
+        { Kind::selector, ParamIds::inputSource, { 1, 0, 2, 0, 1 } }, // left, middle, right, middle, left
         { Kind::twoWay, ParamIds::compRouting, { 0, 1, 0 } },
     };
 
@@ -142,7 +156,12 @@ TEST (Switches, DragZonesClampBeyondTheEnds)
     for (const auto& [kind, id] : allKinds)
     {
         SwitchUnderTest probe (kind, id);
-        struct Row { int along; int position; int across; };
+        struct Row
+        {
+            int along;
+            int position;
+            int across;
+        };
         std::vector<Row> rows { { -60, 0, -200 }, { 500, probe.numPositions() - 1, 200 } };
         for (int position = 0; position < probe.numPositions(); ++position)
         {
@@ -215,7 +234,8 @@ TEST (Switches, OneGesturePerPress)
 TEST (Switches, DeadMarginOfTheLevers)
 {
     constexpr int margin = OruLeverSwitch::margin;
-    for (const auto& [kind, id] : { SwitchKind { Kind::threeWay, ParamIds::hpfState }, SwitchKind { Kind::twoWay, ParamIds::compRouting } })
+    for (const auto& [kind, id] :
+         { SwitchKind { Kind::threeWay, ParamIds::hpfState }, SwitchKind { Kind::twoWay, ParamIds::compRouting } })
     {
         SwitchUnderTest s (kind, id);
         juce::Component parent;
@@ -226,12 +246,20 @@ TEST (Switches, DeadMarginOfTheLevers)
 
         const auto b = s.bounds;
         const int midX = b.getCentreX(), midY = b.getCentreY();
-        struct Probe { int x, y; bool reaches; };
+        struct Probe
+        {
+            int x, y;
+            bool reaches;
+        };
         const Probe probes[] = {
-            { b.getX() + margin - 1, midY, false }, { b.getX() + margin, midY, true },
-            { b.getRight() - margin - 1, midY, true }, { b.getRight() - margin, midY, false },
-            { midX, b.getY() + margin - 1, false }, { midX, b.getY() + margin, true },
-            { midX, b.getBottom() - margin - 1, true }, { midX, b.getBottom() - margin, false },
+            { b.getX() + margin - 1, midY, false },
+            { b.getX() + margin, midY, true },
+            { b.getRight() - margin - 1, midY, true },
+            { b.getRight() - margin, midY, false },
+            { midX, b.getY() + margin - 1, false },
+            { midX, b.getY() + margin, true },
+            { midX, b.getBottom() - margin - 1, true },
+            { midX, b.getBottom() - margin, false },
             { b.getX(), b.getY(), false },
         };
         for (const auto& p : probes)

@@ -69,9 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // StandalonePluginHolder::reloadAudioDeviceState and AudioDeviceManager::initialiseFromXML.
     if (auto setup = settings.getXmlValue ("audioSetup"))
     {
-        juce::ignoreUnused (setup->getStringAttribute ("deviceType"), setup->getStringAttribute ("audioOutputDeviceName"),
+        juce::ignoreUnused (setup->getStringAttribute ("deviceType"),
+                            setup->getStringAttribute ("audioOutputDeviceName"),
                             setup->getIntAttribute ("audioDeviceBufferSize", 512));
-        check (std::isfinite (setup->getDoubleAttribute ("audioDeviceRate", 48000.0)), "the sample rate reads as a number");
+        check (std::isfinite (setup->getDoubleAttribute ("audioDeviceRate", 48000.0)),
+               "the sample rate reads as a number");
         juce::BigInteger inputs, outputs;
         inputs.parseString (setup->getStringAttribute ("audioDeviceInChans", "11"), 2);
         outputs.parseString (setup->getStringAttribute ("audioDeviceOutChans", "11"), 2);

@@ -50,9 +50,9 @@ std::vector<float> values (VerantoAudioProcessor& p)
 // The chain's output bounds (derived in OutputBound.h), worked out once.
 struct Bounds
 {
-    double limited;         // the compressor's limiter through its down-sampler
-    double afterSwitch;     // the same, or the saturation's ringing into the tone stages after a switch
-    double toneStagesGain;  // worst-case gain of the tone stages, which follow the limiter with "Pre"
+    double limited; // the compressor's limiter through its down-sampler
+    double afterSwitch; // the same, or the saturation's ringing into the tone stages after a switch
+    double toneStagesGain; // worst-case gain of the tone stages, which follow the limiter with "Pre"
 };
 const Bounds* bounds = nullptr;
 
@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     mirror = new VerantoAudioProcessor();
     processor->prepareToPlay (sampleRate, blockSize);
     const stress_test::DesignBound design;
-    bounds = new Bounds { design.afterCompressor(), design.intoTonesAfterSwitch(), stress_test::toneStagesGain (sampleRate) };
+    bounds = new Bounds { design.afterCompressor(), design.intoTonesAfterSwitch(),
+                          stress_test::toneStagesGain (sampleRate) };
     return 0;
 }
 
@@ -103,8 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         uint64_t privateSize = 0;
         for (size_t k = 0; k < 8; ++k)
             privateSize |= (uint64_t) data[size - markerAndSize + k] << (8 * k);
-        const auto tree = juce::ValueTree::readFromData (data + size - markerAndSize - privateSize, (size_t) privateSize);
-        check (privateSize == 0 || (tree.isValid() && tree.getNumChildren() == 0), "honoured trailer reads as the wrapper's tree");
+        const auto tree =
+            juce::ValueTree::readFromData (data + size - markerAndSize - privateSize, (size_t) privateSize);
+        check (privateSize == 0 || (tree.isValid() && tree.getNumChildren() == 0),
+               "honoured trailer reads as the wrapper's tree");
         stateSize = size - markerAndSize - (size_t) privateSize - 8;
     }
     processor->setStateInformation (data, (int) stateSize);

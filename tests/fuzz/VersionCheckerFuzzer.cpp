@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     TestHttpServer server (TestHttpServer::http (200, "OK", "application/json", answer));
     int results = 0;
     {
-        VelmorandVersionChecker checker ("ORU", "1.0.0", [&results] { ++results; }, server.getEndpoint(), *folder);
+        VelmorandVersionChecker checker (
+            "ORU", "1.0.0", [&results] { ++results; }, server.getEndpoint(), *folder);
         checker.waitForThreadToExit (10000);
         pumpUntil ([&] { return results > 0; }, 200);
 
@@ -77,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                 check (c > 0x20 && c < 0x7f);
 
             const auto lower = juce::String (url).toLowerCase();
-            check (lower.startsWith ("https://") || lower.startsWith ("http://127.0.0.1") || lower.startsWith ("http://localhost")
-                   || lower.startsWith ("http://[::1]"));
+            check (lower.startsWith ("https://") || lower.startsWith ("http://127.0.0.1")
+                   || lower.startsWith ("http://localhost") || lower.startsWith ("http://[::1]"));
             const auto rest = lower.fromFirstOccurrenceOf ("://", false, false);
             const auto authorityEnd = rest.indexOfAnyOf ("/?#");
             check (! (authorityEnd < 0 ? rest : rest.substring (0, authorityEnd)).containsChar ('@'));

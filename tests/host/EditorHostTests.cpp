@@ -9,16 +9,16 @@
 
 #if JUCE_LINUX || JUCE_BSD
 
-#include "common/PrivateTempFolder.h"
-#include "update/StandInOpeners.h"
-#include "update/TestHttpServer.h"
+# include "common/PrivateTempFolder.h"
+# include "update/StandInOpeners.h"
+# include "update/TestHttpServer.h"
 
-#include <atomic>
-#include <functional>
-#include <cstdlib>
-#include <map>
-#include <thread>
-#include <vector>
+# include <atomic>
+# include <cstdlib>
+# include <functional>
+# include <map>
+# include <thread>
+# include <vector>
 
 using namespace veranto;
 
@@ -57,7 +57,8 @@ private:
 // while still on the desktop: removing it first makes the X server report a bad window.
 struct OpenEditor
 {
-    explicit OpenEditor (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
+    explicit OpenEditor (juce::AudioPluginInstance& plugin)
+        : editor (plugin.createEditorIfNeeded())
     {
         if (editor == nullptr)
             return;
@@ -257,20 +258,21 @@ TEST_F (HostEditor, OpensAndClosesRepeatedlyWhileProcessing)
     plugin->prepareToPlay (48000.0, 256);
 
     std::atomic<bool> stop { false };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (3);
-        while (! stop.load())
+    std::thread audio (
+        [&]
         {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (ch, i, random.nextFloat() * 1.2f - 0.6f);
-            plugin->processBlock (buffer, midi);
-            juce::Thread::sleep (1);
-        }
-    });
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            juce::Random random (3);
+            while (! stop.load())
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (ch, i, random.nextFloat() * 1.2f - 0.6f);
+                plugin->processBlock (buffer, midi);
+                juce::Thread::sleep (1);
+            }
+        });
 
     for (int round = 0; round < 5; ++round)
     {
@@ -304,8 +306,9 @@ TEST_F (HostEditor, HostileUpdateAddressStartsOnlyTheOpenerWhenTheLogoIsClicked)
     veranto::test::StandInOpeners openers;
     const auto opener = openers.install ("xdg-open");
 
-    const auto answer = R"({"hay_actualizacion": true, "es_mayor": false, "version_disponible": "9.9.9", "url_descarga": ")"
-                        + address.toStdString() + R"("})";
+    const auto answer =
+        R"({"hay_actualizacion": true, "es_mayor": false, "version_disponible": "9.9.9", "url_descarga": ")"
+        + address.toStdString() + R"("})";
     veranto::test::TestHttpServer service (veranto::test::TestHttpServer::json (answer), port);
     ASSERT_TRUE (service.isListening()) << "port " << port << " is taken";
 
@@ -316,7 +319,8 @@ TEST_F (HostEditor, HostileUpdateAddressStartsOnlyTheOpenerWhenTheLogoIsClicked)
     ASSERT_NE (window.editor, nullptr);
     window.resize (800, 600); // the 1200 x 900 panel at two thirds
 
-    ASSERT_TRUE (waitUntil ([&] { return service.getRequestCount() > 0; }, 15000)) << "the editor never asked the service";
+    ASSERT_TRUE (waitUntil ([&] { return service.getRequestCount() > 0; }, 15000))
+        << "the editor never asked the service";
     PluginHost::pumpMessages (500); // the answer reaches the panel
 
     const juce::Point<int> logoCentre { 1038, 813 }; // the printed logo, in panel units
@@ -348,7 +352,7 @@ TEST_F (HostEditor, EveryParameterCanBeReachedAndChangedWithTheKeyboard)
 
     // Panel order: the top row left to right, the tone row, the footswitch.
     const char* order[] = { "In Gain", "Input Source", "Compresor", "Comp Routing", "Out Gain", "HPF",
-                            "Cuerpo", "Madera", "Foco", "Brillo", "LPF", "Bypass" };
+                            "Cuerpo",  "Madera",       "Foco",      "Brillo",       "LPF",      "Bypass" };
     auto valueOf = [&] (const juce::String& name) { return hostValueOf (*hostedPlugin, name); };
 
     for (size_t i = 0; i < std::size (order); ++i)

@@ -13,9 +13,9 @@
 #include "pluginterfaces/vst/ivstunits.h"
 
 #if JUCE_WINDOWS
- #include <windows.h>
+# include <windows.h>
 #else
- #include <dlfcn.h>
+# include <dlfcn.h>
 #endif
 
 namespace
@@ -198,7 +198,8 @@ public:
         if (module.factory == nullptr)
             return;
         component = static_cast<Vst::IComponent*> (create ("Audio Module Class", Vst::IComponent::iid));
-        controller = static_cast<Vst::IEditController*> (create ("Component Controller Class", Vst::IEditController::iid));
+        controller =
+            static_cast<Vst::IEditController*> (create ("Component Controller Class", Vst::IEditController::iid));
         if (component == nullptr || controller == nullptr || component->initialize (nullptr) != kResultOk
             || controller->initialize (nullptr) != kResultOk
             || component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint) != kResultOk
@@ -235,7 +236,8 @@ public:
     Vst::IUnitInfo* units() const
     {
         Vst::IUnitInfo* info = nullptr;
-        return connected && controller->queryInterface (Vst::IUnitInfo::iid, (void**) &info) == kResultOk ? info : nullptr;
+        return connected && controller->queryInterface (Vst::IUnitInfo::iid, (void**) &info) == kResultOk ? info
+                                                                                                          : nullptr;
     }
 
     Module module;
@@ -326,12 +328,18 @@ TEST (Factory, ParametersSitInTheUnitsOfTheirGroups)
         const char* unit;
     };
     const Expected expected[] = {
-        { 1974165736u, "Bypass", "(root)" },  { 538763865u, "In Gain", "Gain" },
-        { 866227696u, "Out Gain", "Gain" },   { 1786308176u, "Input Source", "Source and Filters" },
-        { 1197908272u, "HPF", "Source and Filters" },   { 410541364u, "LPF", "Source and Filters" },
-        { 1998789342u, "Cuerpo", "Tone" },    { 119084548u, "Madera", "Tone" },
-        { 2163445u, "Foco", "Tone" },         { 1967502902u, "Brillo", "Tone" },
-        { 1389203636u, "Compresor", "Compressor" },     { 1333640054u, "Comp Routing", "Compressor" },
+        { 1974165736u, "Bypass", "(root)" },
+        { 538763865u, "In Gain", "Gain" },
+        { 866227696u, "Out Gain", "Gain" },
+        { 1786308176u, "Input Source", "Source and Filters" },
+        { 1197908272u, "HPF", "Source and Filters" },
+        { 410541364u, "LPF", "Source and Filters" },
+        { 1998789342u, "Cuerpo", "Tone" },
+        { 119084548u, "Madera", "Tone" },
+        { 2163445u, "Foco", "Tone" },
+        { 1967502902u, "Brillo", "Tone" },
+        { 1389203636u, "Compresor", "Compressor" },
+        { 1333640054u, "Comp Routing", "Compressor" },
         { 0x62797073u /* 'byps' */, "Bypass", "(root)" },
     };
     ASSERT_EQ (plugin.controller->getParameterCount(), (int32) std::size (expected));

@@ -85,8 +85,8 @@ struct HostChannels
 };
 
 // The same audio through a plug-in that announced blockSize, in blocks of that size.
-std::vector<std::vector<float>> inPreparedBlocks (DirectProcessor& processor, const std::vector<std::vector<float>>& input,
-                                                   int blockSize)
+std::vector<std::vector<float>> inPreparedBlocks (DirectProcessor& processor,
+                                                  const std::vector<std::vector<float>>& input, int blockSize)
 {
     const int numSamples = (int) input[0].size();
     HostChannels in (input), out (std::vector<std::vector<float>> (2, std::vector<float> ((size_t) numSamples)));
@@ -143,7 +143,8 @@ TEST (HostBlockContract, LongBlocksSoundExactlyAsPreparedSizeBlocks)
         const auto expected = inPreparedBlocks (reference, input, c.preparedBlocks);
 
         ASSERT_EQ (processor.prepare (c.announced), Steinberg::kResultTrue);
-        HostChannels in (input), separate (std::vector<std::vector<float>> (2, std::vector<float> ((size_t) c.hostBlock)));
+        HostChannels in (input),
+            separate (std::vector<std::vector<float>> (2, std::vector<float> ((size_t) c.hostBlock)));
         auto& out = c.inPlace ? in : separate;
         processor.process (in.get(), out.get(), c.hostBlock);
 
@@ -190,7 +191,8 @@ TEST (HostBlockContract, SecondSmallerPrepareThenTheOldSize)
     }
 
     for (int ch = 0; ch < 2; ++ch)
-        EXPECT_EQ (firstDifference (expected[(size_t) ch], out.get()[ch], (int) after[0].size()), -1) << "channel " << ch;
+        EXPECT_EQ (firstDifference (expected[(size_t) ch], out.get()[ch], (int) after[0].size()), -1)
+            << "channel " << ch;
     EXPECT_TRUE (out.guardsIntact ((int) after[0].size()));
 }
 

@@ -49,8 +49,11 @@ juce::AudioProcessorParameter* parameter (juce::AudioPluginInstance& plugin, con
 // Settings under which the processed signal is far from the input.
 void engageEverything (juce::AudioPluginInstance& plugin)
 {
-    for (const auto& [name, normalised] : { std::pair { "In Gain", 0.9f }, { "Input Source", 1.0f }, { "Madera", 1.0f },
-                                            { "Compresor", 0.8f }, { "Out Gain", 0.3f } })
+    for (const auto& [name, normalised] : { std::pair { "In Gain", 0.9f },
+                                            { "Input Source", 1.0f },
+                                            { "Madera", 1.0f },
+                                            { "Compresor", 0.8f },
+                                            { "Out Gain", 0.3f } })
         parameter (plugin, name)->setValueNotifyingHost (normalised);
 }
 
@@ -103,10 +106,16 @@ void expectDelayedCopy (const juce::AudioBuffer<float>& input, const juce::Audio
 
 TEST (HostBypass, OutputIsTheInputDelayedByTheReportedLatency)
 {
-    struct Case { double rate; int block, channels; };
-    for (const auto& c : { Case { 44100.0, 37, 2 }, Case { 96000.0, 101, 1 }, Case { 96000.0, 512, 2 }, Case { 44100.0, 1, 2 } })
+    struct Case
     {
-        SCOPED_TRACE (juce::String (c.rate) + " Hz, block " + juce::String (c.block) + ", " + juce::String (c.channels) + " ch");
+        double rate;
+        int block, channels;
+    };
+    for (const auto& c :
+         { Case { 44100.0, 37, 2 }, Case { 96000.0, 101, 1 }, Case { 96000.0, 512, 2 }, Case { 44100.0, 1, 2 } })
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, block " + juce::String (c.block) + ", " + juce::String (c.channels)
+                      + " ch");
         auto plugin = loadPrepared (c.rate, c.block, c.channels);
         ASSERT_NE (plugin, nullptr);
         engageEverything (*plugin);
@@ -140,10 +149,12 @@ TEST (HostBypass, TogglingFadesExactlyLikeThePluginsOwnBypass)
     auto* hostBypass = viaHost->getBypassParameter();
     auto* ownBypass = parameter (*viaParameter, "Bypass");
     ASSERT_NE (ownBypass, nullptr);
-    const auto a = play (*viaHost, input, block, { { engageAt, [&] { hostBypass->setValueNotifyingHost (1.0f); } },
-                                                   { releaseAt, [&] { hostBypass->setValueNotifyingHost (0.0f); } } });
-    const auto b = play (*viaParameter, input, block, { { engageAt, [&] { ownBypass->setValueNotifyingHost (1.0f); } },
-                                                        { releaseAt, [&] { ownBypass->setValueNotifyingHost (0.0f); } } });
+    const auto a = play (*viaHost, input, block,
+                         { { engageAt, [&] { hostBypass->setValueNotifyingHost (1.0f); } },
+                           { releaseAt, [&] { hostBypass->setValueNotifyingHost (0.0f); } } });
+    const auto b = play (*viaParameter, input, block,
+                         { { engageAt, [&] { ownBypass->setValueNotifyingHost (1.0f); } },
+                           { releaseAt, [&] { ownBypass->setValueNotifyingHost (0.0f); } } });
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < input.getNumSamples(); ++i)
@@ -170,7 +181,8 @@ TEST (HostBypass, EngagingIsAFadeNotAStep)
     ASSERT_NE (plugin, nullptr);
     prepare (*plugin, rate, block);
     const int engageAt = 19200; // 0.4 s: settled
-    const auto output = play (*plugin, input, block, { { engageAt, [&] { plugin->getBypassParameter()->setValueNotifyingHost (1.0f); } } });
+    const auto output = play (*plugin, input, block,
+                              { { engageAt, [&] { plugin->getBypassParameter()->setValueNotifyingHost (1.0f); } } });
 
     const int fadeSamples = (int) (0.015 * rate);
     float largestStep = 0.0f;

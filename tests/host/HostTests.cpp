@@ -55,7 +55,7 @@ TEST (Host, ParametersInOrderWithHostBypassLast)
 {
     auto p = loadPlugin();
     ASSERT_NE (p, nullptr);
-    const char* expected[] = { "Bypass", "In Gain", "Out Gain", "Input Source", "HPF",       "LPF",          "Cuerpo",
+    const char* expected[] = { "Bypass", "In Gain", "Out Gain", "Input Source", "HPF",          "LPF",   "Cuerpo",
                                "Madera", "Foco",    "Brillo",   "Compresor",    "Comp Routing", "Bypass" };
     const auto& params = p->getParameters();
     ASSERT_EQ (params.size(), 13);
@@ -82,8 +82,10 @@ TEST (Host, Layouts)
         Set in, out;
         bool accepted;
     } cases[] = {
-        { Set::mono(), Set::stereo(), false },   { Set::stereo(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false }, { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },
     };
     for (const auto& c : cases)
@@ -130,8 +132,8 @@ TEST (Host, StateRoundTripIncludingHostBypass)
     ASSERT_NE (source, nullptr);
 
     const std::pair<const char*, float> values[] = {
-        { "In Gain", 0.8f }, { "Input Source", 1.0f }, { "Cuerpo", 0.25f }, { "Compresor", 0.637f },
-        { "Comp Routing", 0.0f },
+        { "In Gain", 0.8f },     { "Input Source", 1.0f }, { "Cuerpo", 0.25f },
+        { "Compresor", 0.637f }, { "Comp Routing", 0.0f },
     };
     for (const auto& [name, normalised] : values)
     {
@@ -168,7 +170,8 @@ TEST (Host, StateRoundTripIncludingHostBypass)
 TEST (Host, ProjectSavedBeforeTheGroupsLoadsAndSavesTheSame)
 {
     juce::MemoryBlock saved;
-    ASSERT_TRUE (juce::File (VERANTO_HOST_TEST_DATA).getChildFile ("project-state-before-groups.bin").loadFileAsData (saved));
+    ASSERT_TRUE (
+        juce::File (VERANTO_HOST_TEST_DATA).getChildFile ("project-state-before-groups.bin").loadFileAsData (saved));
 
     struct Setting
     {
@@ -177,9 +180,19 @@ TEST (Host, ProjectSavedBeforeTheGroupsLoadsAndSavesTheSame)
     };
     // In host order; the host bypass last.
     const Setting settings[] = {
-        { 1.0f, "On" },   { 0.375f, "-6.0" }, { 0.625f, "6.0" },  { 0.5f, "LINE 1" }, { 0.0f, "125 Hz (6 dB/oct)" },
-        { 0.5f, "12 kHz (18 dB/oct)" },       { 0.75f, "6.0" },   { 0.25f, "-6.0" },  { 0.625f, "3.0" },
-        { 0.8f, "9.0" },  { 0.42f, "0.420" }, { 0.0f, "Pre" },    { 1.0f, "On" },
+        { 1.0f, "On" },
+        { 0.375f, "-6.0" },
+        { 0.625f, "6.0" },
+        { 0.5f, "LINE 1" },
+        { 0.0f, "125 Hz (6 dB/oct)" },
+        { 0.5f, "12 kHz (18 dB/oct)" },
+        { 0.75f, "6.0" },
+        { 0.25f, "-6.0" },
+        { 0.625f, "3.0" },
+        { 0.8f, "9.0" },
+        { 0.42f, "0.420" },
+        { 0.0f, "Pre" },
+        { 1.0f, "On" },
     };
 
     auto loaded = loadPlugin();

@@ -39,7 +39,8 @@ juce::MemoryBlock stateBlock (const std::string& xml)
 
 // What the wrapper appends to the plug-in's state: eight zero bytes, its private data, the size it
 // claims for them (64 bits, little-endian) and the marker.
-juce::MemoryBlock withTrailer (const juce::MemoryBlock& state, const juce::MemoryBlock& privateData, juce::uint64 claimedSize)
+juce::MemoryBlock withTrailer (const juce::MemoryBlock& state, const juce::MemoryBlock& privateData,
+                               juce::uint64 claimedSize)
 {
     juce::MemoryOutputStream out;
     out << state;
@@ -210,15 +211,19 @@ std::vector<Case> hostileComponentStates()
 
     return {
         { "entity bomb", stateBlock ("<!DOCTYPE x [ x x x <!ENTITY a \"&xxxxxa;\"> ]><PARAMETERS a=\"&a;\"/>") },
-        { "26,000 nested elements", stateBlock ("<PARAMETERS>" + repeated ("<a>", 26000) + repeated ("</a>", 26000) + "</PARAMETERS>") },
+        { "26,000 nested elements",
+          stateBlock ("<PARAMETERS>" + repeated ("<a>", 26000) + repeated ("</a>", 26000) + "</PARAMETERS>") },
         { "100,000 attributes", stateBlock (withAttributes (100000)) },
         // The wrapper's own trailer, lying: it would read far outside the block.
         { "trailer claiming 0x7FFFFFFFFFFF0000 bytes", withTrailer (someBytes, nothing, huge) },
         { "trailer one byte longer than the block", withTrailer (nothing, bypassOff, bypassOff.getSize() + 1) },
-        { "trailer without its eight zero bytes", juce::MemoryBlock (withTrailer (nothing, nothing, 0).begin() + 8, 23) },
+        { "trailer without its eight zero bytes",
+          juce::MemoryBlock (withTrailer (nothing, nothing, 0).begin() + 8, 23) },
         // Private data that fits but whose counts the framework's value-tree reader trusts.
-        { "private data asking for 2^31 children", withTrailer (someBytes, privateData ({ 0, 4, 0xff, 0xff, 0xff, 0x7f }), 22) },
-        { "private data asking for 2^31 properties", withTrailer (someBytes, privateData ({ 4, 0xff, 0xff, 0xff, 0x7f }), 21) },
+        { "private data asking for 2^31 children",
+          withTrailer (someBytes, privateData ({ 0, 4, 0xff, 0xff, 0xff, 0x7f }), 22) },
+        { "private data asking for 2^31 properties",
+          withTrailer (someBytes, privateData ({ 4, 0xff, 0xff, 0xff, 0x7f }), 21) },
         { "private data with an array of 2^31 values",
           withTrailer (someBytes, privateData ({ 1, 1, 'B', 0, 1, 6, 7, 4, 0xff, 0xff, 0xff, 0x7f, 0 }), 29) },
     };

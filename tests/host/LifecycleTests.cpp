@@ -33,11 +33,11 @@ double outputBound (float outGainDb, bool toneStagesAfterLimiter)
 
 bool haveDisplay()
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-   #else
+#else
     return true;
-   #endif
+#endif
 }
 } // namespace
 

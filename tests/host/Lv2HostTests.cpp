@@ -9,7 +9,7 @@
 
 #if JUCE_PLUGINHOST_LV2
 
-#include <random>
+# include <random>
 
 using namespace veranto;
 
@@ -48,7 +48,8 @@ juce::AudioBuffer<float> play (juce::AudioPluginInstance& plugin, const juce::Au
     juce::MidiBuffer midi;
     for (int pos = 0; pos < out.getNumSamples(); pos += block)
     {
-        juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 2, pos, juce::jmin (block, out.getNumSamples() - pos));
+        juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 2, pos,
+                                       juce::jmin (block, out.getNumSamples() - pos));
         plugin.processBlock (view, midi);
     }
     return out;

@@ -127,7 +127,8 @@ TEST_F (StateStream, AFailureLoadsNothingAndIsReported)
         std::vector<char> content;
     } cases[] = {
         { "a read fails part way, with the size", habits (7, true, [] (Habits& h) { h.failReadsAt = 50; }), saved },
-        { "a read fails part way, without the size", habits (100, false, [] (Habits& h) { h.failReadsAt = 150; }), saved },
+        { "a read fails part way, without the size", habits (100, false, [] (Habits& h) { h.failReadsAt = 150; }),
+          saved },
         { "a read fails after the whole state, without the size",
           habits (100, false, [this] (Habits& h) { h.failReadsAt = (int64) saved.size(); }), saved },
         { "the first read fails", habits (0, false, [] (Habits& h) { h.failReadsAt = 0; }), saved },

@@ -39,7 +39,8 @@ inline vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
 class DirectProcessor
 {
 public:
-    explicit DirectProcessor (juce::AudioPluginInstance& plugin) : component (componentOf (plugin))
+    explicit DirectProcessor (juce::AudioPluginInstance& plugin)
+        : component (componentOf (plugin))
     {
         if (component != nullptr)
             component->queryInterface (vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor));
@@ -113,7 +114,9 @@ private:
 
 /** A host's state stream over bytes in memory, with the habits hosts have: reads and writes of
     a few bytes at a time, no size interface, a size that is wrong, a failure part way. */
-class HostStream : public Steinberg::IBStream, public Steinberg::ISizeableStream
+class HostStream
+    : public Steinberg::IBStream
+    , public Steinberg::ISizeableStream
 {
 public:
     struct Habits
@@ -128,7 +131,11 @@ public:
         bool claimsMoreThanAsked = false; // each read reports one byte more than it was asked for
     };
 
-    explicit HostStream (Habits h, std::vector<char> content = {}) : habits (h), bytes (std::move (content)) {}
+    explicit HostStream (Habits h, std::vector<char> content = {})
+        : habits (h)
+        , bytes (std::move (content))
+    {
+    }
 
     const std::vector<char>& written() const noexcept { return bytes; }
     int64 bytesDelivered() const noexcept { return delivered; }

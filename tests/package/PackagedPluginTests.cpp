@@ -21,10 +21,7 @@ enum class Format
     lv2
 };
 
-juce::File packageRoot()
-{
-    return juce::File (juce::SystemStats::getEnvironmentVariable ("VERANTO_PACKAGE_ROOT", {}));
-}
+juce::File packageRoot() { return juce::File (juce::SystemStats::getEnvironmentVariable ("VERANTO_PACKAGE_ROOT", {})); }
 
 juce::AudioBuffer<float> testSignal()
 {
@@ -43,9 +40,15 @@ juce::AudioBuffer<float> testSignal()
 // Settings that engage every stage: a voicing, both filters, the compressor before the tone stages
 // and all four tone controls, each set by the text a host shows.
 const std::pair<const char*, const char*> engagedSettings[] = {
-    { "In Gain", "6" },        { "Input Source", "LINE 1" }, { "HPF", "80 Hz (18 dB/oct)" },
-    { "LPF", "12 kHz (18 dB/oct)" }, { "Compresor", "0.6" }, { "Comp Routing", "Pre" },
-    { "Cuerpo", "4" },         { "Madera", "-3" },         { "Foco", "2.5" },
+    { "In Gain", "6" },
+    { "Input Source", "LINE 1" },
+    { "HPF", "80 Hz (18 dB/oct)" },
+    { "LPF", "12 kHz (18 dB/oct)" },
+    { "Compresor", "0.6" },
+    { "Comp Routing", "Pre" },
+    { "Cuerpo", "4" },
+    { "Madera", "-3" },
+    { "Foco", "2.5" },
     { "Brillo", "5" },
 };
 
@@ -95,7 +98,8 @@ juce::AudioBuffer<float> render (Format format, const juce::File& bundle)
     juce::MidiBuffer midi;
     for (int pos = 0; pos < out.getNumSamples(); pos += block)
     {
-        juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 2, pos, juce::jmin (block, out.getNumSamples() - pos));
+        juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 2, pos,
+                                       juce::jmin (block, out.getNumSamples() - pos));
         plugin->processBlock (view, midi);
     }
     plugin->releaseResources();
@@ -134,7 +138,8 @@ TEST (PackagedPlugins, RenderAsTheBuildTreesBundles)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < input.getNumSamples(); ++i)
             {
-                differing += std::memcmp (built.getReadPointer (ch, i), packaged.getReadPointer (ch, i), sizeof (float)) != 0;
+                differing +=
+                    std::memcmp (built.getReadPointer (ch, i), packaged.getReadPointer (ch, i), sizeof (float)) != 0;
                 changedByPlugin += std::abs (packaged.getSample (ch, i) - input.getSample (ch, i)) > 1.0e-3f;
             }
         EXPECT_EQ (differing, 0) << "samples that differ from the build tree's render";

@@ -16,23 +16,23 @@
 // AddressSanitizer and ThreadSanitizer own malloc; ThreadSanitizer also owns operator new and
 // delete (clang links its definitions into every executable). Those are then left alone.
 #if defined(__SANITIZE_THREAD__)
- #define VERANTO_SANITIZER_OWNS_NEW 1
- #define VERANTO_SANITIZER_OWNS_MALLOC 1
+# define VERANTO_SANITIZER_OWNS_NEW 1
+# define VERANTO_SANITIZER_OWNS_MALLOC 1
 #elif defined(__SANITIZE_ADDRESS__)
- #define VERANTO_SANITIZER_OWNS_MALLOC 1
+# define VERANTO_SANITIZER_OWNS_MALLOC 1
 #elif defined(__has_feature)
- #if __has_feature(thread_sanitizer)
-  #define VERANTO_SANITIZER_OWNS_NEW 1
-  #define VERANTO_SANITIZER_OWNS_MALLOC 1
- #elif __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-  #define VERANTO_SANITIZER_OWNS_MALLOC 1
- #endif
+# if __has_feature(thread_sanitizer)
+#  define VERANTO_SANITIZER_OWNS_NEW 1
+#  define VERANTO_SANITIZER_OWNS_MALLOC 1
+# elif __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#  define VERANTO_SANITIZER_OWNS_MALLOC 1
+# endif
 #endif
 #ifndef VERANTO_SANITIZER_OWNS_NEW
- #define VERANTO_SANITIZER_OWNS_NEW 0
+# define VERANTO_SANITIZER_OWNS_NEW 0
 #endif
 #ifndef VERANTO_SANITIZER_OWNS_MALLOC
- #define VERANTO_SANITIZER_OWNS_MALLOC 0
+# define VERANTO_SANITIZER_OWNS_MALLOC 0
 #endif
 
 namespace realtime_guard
@@ -135,13 +135,13 @@ using realtime_guard::note;
 #if ! VERANTO_SANITIZER_OWNS_MALLOC
 extern "C"
 {
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void* __libc_memalign (std::size_t, std::size_t);
-void* __libc_valloc (std::size_t);
-void* __libc_pvalloc (std::size_t);
-void __libc_free (void*);
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void* __libc_valloc (std::size_t);
+    void* __libc_pvalloc (std::size_t);
+    void __libc_free (void*);
 }
 #endif
 
@@ -150,31 +150,31 @@ namespace
 {
 void* rawMalloc (std::size_t size) noexcept
 {
-#if VERANTO_SANITIZER_OWNS_MALLOC
+# if VERANTO_SANITIZER_OWNS_MALLOC
     return std::malloc (size);
-#else
+# else
     return __libc_malloc (size);
-#endif
+# endif
 }
 
 void* rawAligned (std::size_t alignment, std::size_t size) noexcept
 {
-#if VERANTO_SANITIZER_OWNS_MALLOC
+# if VERANTO_SANITIZER_OWNS_MALLOC
     void* p = nullptr;
     const auto a = alignment < sizeof (void*) ? sizeof (void*) : alignment;
     return posix_memalign (&p, a, size) == 0 ? p : nullptr;
-#else
+# else
     return __libc_memalign (alignment, size);
-#endif
+# endif
 }
 
 void rawFree (void* p) noexcept
 {
-#if VERANTO_SANITIZER_OWNS_MALLOC
+# if VERANTO_SANITIZER_OWNS_MALLOC
     std::free (p);
-#else
+# else
     __libc_free (p);
-#endif
+# endif
 }
 
 void* newImpl (std::size_t size, std::size_t alignment)
@@ -252,66 +252,66 @@ void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexce
 #if ! VERANTO_SANITIZER_OWNS_MALLOC
 extern "C"
 {
-void* malloc (std::size_t size) noexcept
-{
-    note (Call::malloc);
-    return __libc_malloc (size);
-}
+    void* malloc (std::size_t size) noexcept
+    {
+        note (Call::malloc);
+        return __libc_malloc (size);
+    }
 
-void* calloc (std::size_t count, std::size_t size) noexcept
-{
-    note (Call::calloc);
-    return __libc_calloc (count, size);
-}
+    void* calloc (std::size_t count, std::size_t size) noexcept
+    {
+        note (Call::calloc);
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* p, std::size_t size) noexcept
-{
-    note (Call::realloc);
-    return __libc_realloc (p, size);
-}
+    void* realloc (void* p, std::size_t size) noexcept
+    {
+        note (Call::realloc);
+        return __libc_realloc (p, size);
+    }
 
-void free (void* p) noexcept
-{
-    if (p != nullptr)
-        note (Call::free);
-    __libc_free (p);
-}
+    void free (void* p) noexcept
+    {
+        if (p != nullptr)
+            note (Call::free);
+        __libc_free (p);
+    }
 
-int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
-{
-    note (Call::alignedAlloc);
-    if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0 || alignment == 0)
-        return EINVAL;
-    void* p = __libc_memalign (alignment, size);
-    if (p == nullptr)
-        return ENOMEM;
-    *result = p;
-    return 0;
-}
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
+    {
+        note (Call::alignedAlloc);
+        if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0 || alignment == 0)
+            return EINVAL;
+        void* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return ENOMEM;
+        *result = p;
+        return 0;
+    }
 
-void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
-{
-    note (Call::alignedAlloc);
-    return __libc_memalign (alignment, size);
-}
+    void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+    {
+        note (Call::alignedAlloc);
+        return __libc_memalign (alignment, size);
+    }
 
-void* memalign (std::size_t alignment, std::size_t size) noexcept
-{
-    note (Call::alignedAlloc);
-    return __libc_memalign (alignment, size);
-}
+    void* memalign (std::size_t alignment, std::size_t size) noexcept
+    {
+        note (Call::alignedAlloc);
+        return __libc_memalign (alignment, size);
+    }
 
-void* valloc (std::size_t size) noexcept
-{
-    note (Call::alignedAlloc);
-    return __libc_valloc (size);
-}
+    void* valloc (std::size_t size) noexcept
+    {
+        note (Call::alignedAlloc);
+        return __libc_valloc (size);
+    }
 
-void* pvalloc (std::size_t size) noexcept
-{
-    note (Call::alignedAlloc);
-    return __libc_pvalloc (size);
-}
+    void* pvalloc (std::size_t size) noexcept
+    {
+        note (Call::alignedAlloc);
+        return __libc_pvalloc (size);
+    }
 }
 #endif
 
@@ -323,28 +323,28 @@ void* pvalloc (std::size_t size) noexcept
 // loader's internal lock and glibc's allocator, never these functions.
 extern "C"
 {
-int __interceptor_pthread_mutex_lock (pthread_mutex_t*) __attribute__ ((weak));
-int __interceptor_pthread_mutex_trylock (pthread_mutex_t*) __attribute__ ((weak));
-int __interceptor_pthread_mutex_timedlock (pthread_mutex_t*, const timespec*) __attribute__ ((weak));
-int __interceptor_pthread_rwlock_rdlock (pthread_rwlock_t*) __attribute__ ((weak));
-int __interceptor_pthread_rwlock_tryrdlock (pthread_rwlock_t*) __attribute__ ((weak));
-int __interceptor_pthread_rwlock_timedrdlock (pthread_rwlock_t*, const timespec*) __attribute__ ((weak));
-int __interceptor_pthread_rwlock_wrlock (pthread_rwlock_t*) __attribute__ ((weak));
-int __interceptor_pthread_rwlock_trywrlock (pthread_rwlock_t*) __attribute__ ((weak));
-int __interceptor_pthread_rwlock_timedwrlock (pthread_rwlock_t*, const timespec*) __attribute__ ((weak));
-int __interceptor_pthread_spin_lock (pthread_spinlock_t*) __attribute__ ((weak));
-int __interceptor_pthread_spin_trylock (pthread_spinlock_t*) __attribute__ ((weak));
-int ___interceptor_pthread_mutex_lock (pthread_mutex_t*) __attribute__ ((weak));
-int ___interceptor_pthread_mutex_trylock (pthread_mutex_t*) __attribute__ ((weak));
-int ___interceptor_pthread_mutex_timedlock (pthread_mutex_t*, const timespec*) __attribute__ ((weak));
-int ___interceptor_pthread_rwlock_rdlock (pthread_rwlock_t*) __attribute__ ((weak));
-int ___interceptor_pthread_rwlock_tryrdlock (pthread_rwlock_t*) __attribute__ ((weak));
-int ___interceptor_pthread_rwlock_timedrdlock (pthread_rwlock_t*, const timespec*) __attribute__ ((weak));
-int ___interceptor_pthread_rwlock_wrlock (pthread_rwlock_t*) __attribute__ ((weak));
-int ___interceptor_pthread_rwlock_trywrlock (pthread_rwlock_t*) __attribute__ ((weak));
-int ___interceptor_pthread_rwlock_timedwrlock (pthread_rwlock_t*, const timespec*) __attribute__ ((weak));
-int ___interceptor_pthread_spin_lock (pthread_spinlock_t*) __attribute__ ((weak));
-int ___interceptor_pthread_spin_trylock (pthread_spinlock_t*) __attribute__ ((weak));
+    int __interceptor_pthread_mutex_lock (pthread_mutex_t*) __attribute__ ((weak));
+    int __interceptor_pthread_mutex_trylock (pthread_mutex_t*) __attribute__ ((weak));
+    int __interceptor_pthread_mutex_timedlock (pthread_mutex_t*, const timespec*) __attribute__ ((weak));
+    int __interceptor_pthread_rwlock_rdlock (pthread_rwlock_t*) __attribute__ ((weak));
+    int __interceptor_pthread_rwlock_tryrdlock (pthread_rwlock_t*) __attribute__ ((weak));
+    int __interceptor_pthread_rwlock_timedrdlock (pthread_rwlock_t*, const timespec*) __attribute__ ((weak));
+    int __interceptor_pthread_rwlock_wrlock (pthread_rwlock_t*) __attribute__ ((weak));
+    int __interceptor_pthread_rwlock_trywrlock (pthread_rwlock_t*) __attribute__ ((weak));
+    int __interceptor_pthread_rwlock_timedwrlock (pthread_rwlock_t*, const timespec*) __attribute__ ((weak));
+    int __interceptor_pthread_spin_lock (pthread_spinlock_t*) __attribute__ ((weak));
+    int __interceptor_pthread_spin_trylock (pthread_spinlock_t*) __attribute__ ((weak));
+    int ___interceptor_pthread_mutex_lock (pthread_mutex_t*) __attribute__ ((weak));
+    int ___interceptor_pthread_mutex_trylock (pthread_mutex_t*) __attribute__ ((weak));
+    int ___interceptor_pthread_mutex_timedlock (pthread_mutex_t*, const timespec*) __attribute__ ((weak));
+    int ___interceptor_pthread_rwlock_rdlock (pthread_rwlock_t*) __attribute__ ((weak));
+    int ___interceptor_pthread_rwlock_tryrdlock (pthread_rwlock_t*) __attribute__ ((weak));
+    int ___interceptor_pthread_rwlock_timedrdlock (pthread_rwlock_t*, const timespec*) __attribute__ ((weak));
+    int ___interceptor_pthread_rwlock_wrlock (pthread_rwlock_t*) __attribute__ ((weak));
+    int ___interceptor_pthread_rwlock_trywrlock (pthread_rwlock_t*) __attribute__ ((weak));
+    int ___interceptor_pthread_rwlock_timedwrlock (pthread_rwlock_t*, const timespec*) __attribute__ ((weak));
+    int ___interceptor_pthread_spin_lock (pthread_spinlock_t*) __attribute__ ((weak));
+    int ___interceptor_pthread_spin_trylock (pthread_spinlock_t*) __attribute__ ((weak));
 }
 
 namespace
@@ -355,7 +355,7 @@ Fn nextDefinition (std::atomic<Fn>& cache, Fn interceptor, Fn newerInterceptor, 
     Fn fn = cache.load (std::memory_order_acquire);
     if (fn == nullptr)
     {
-        fn = interceptor != nullptr ? interceptor
+        fn = interceptor != nullptr        ? interceptor
              : newerInterceptor != nullptr ? newerInterceptor
                                            : reinterpret_cast<Fn> (dlsym (RTLD_NEXT, name));
         if (fn == nullptr)
@@ -366,13 +366,13 @@ Fn nextDefinition (std::atomic<Fn>& cache, Fn interceptor, Fn newerInterceptor, 
 }
 } // namespace
 
-#define VERANTO_FORWARD_LOCK(name, call, Params, Args)                                                        \
-    extern "C" int name Params noexcept                                                                       \
-    {                                                                                                         \
-        static std::atomic<decltype (&__interceptor_##name)> next { nullptr };                                \
-        note (call);                                                                                          \
-        return nextDefinition (next, &__interceptor_##name, &___interceptor_##name, #name) Args;              \
-    }
+#define VERANTO_FORWARD_LOCK(name, call, Params, Args)                                                                 \
+ extern "C" int name Params noexcept                                                                                   \
+ {                                                                                                                     \
+  static std::atomic<decltype (&__interceptor_##name)> next { nullptr };                                               \
+  note (call);                                                                                                         \
+  return nextDefinition (next, &__interceptor_##name, &___interceptor_##name, #name) Args;                             \
+ }
 
 VERANTO_FORWARD_LOCK (pthread_mutex_lock, Call::mutexLock, (pthread_mutex_t * m), (m))
 VERANTO_FORWARD_LOCK (pthread_mutex_trylock, Call::mutexTryLock, (pthread_mutex_t * m), (m))

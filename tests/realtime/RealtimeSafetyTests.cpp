@@ -25,7 +25,7 @@ using realtime_guard::ScopedAudioThread;
 namespace
 {
 // Keeps a pointer observable so that the optimiser cannot drop an allocation.
-void escape (void* p) { asm volatile ("" : : "g"(p) : "memory"); }
+void escape (void* p) { asm volatile("" : : "g"(p) : "memory"); }
 
 void noteWhatIsCounted()
 {
@@ -63,27 +63,64 @@ std::vector<Probe> probes()
     static juce::CriticalSection criticalSection;
 
     return {
-        { "new and delete", Needs::operatorNew,
-          [] { auto* p = new int (1); escape (p); delete p; }, { Call::operatorNew, Call::operatorDelete } },
-        { "aligned new[] and delete[]", Needs::operatorNew,
-          [] {
+        { "new and delete",
+          Needs::operatorNew,
+          []
+          {
+              auto* p = new int (1);
+              escape (p);
+              delete p;
+          },
+          { Call::operatorNew, Call::operatorDelete } },
+        { "aligned new[] and delete[]",
+          Needs::operatorNew,
+          []
+          {
               auto* p = new (std::align_val_t (64)) char[100];
               escape (p);
               operator delete[] (p, std::align_val_t (64));
           },
           { Call::operatorNew, Call::operatorDelete } },
-        { "nothrow new", Needs::operatorNew,
-          [] { auto* p = new (std::nothrow) double (2.0); escape (p); delete p; },
+        { "nothrow new",
+          Needs::operatorNew,
+          []
+          {
+              auto* p = new (std::nothrow) double (2.0);
+              escape (p);
+              delete p;
+          },
           { Call::operatorNew, Call::operatorDelete } },
-        { "a growing std::vector", Needs::operatorNew,
-          [] { std::vector<float> v; v.push_back (1.0f); escape (v.data()); },
+        { "a growing std::vector",
+          Needs::operatorNew,
+          []
+          {
+              std::vector<float> v;
+              v.push_back (1.0f);
+              escape (v.data());
+          },
           { Call::operatorNew, Call::operatorDelete } },
-        { "malloc and free", Needs::cHeap,
-          [] { void* p = std::malloc (24); escape (p); std::free (p); }, { Call::malloc, Call::free } },
-        { "calloc", Needs::cHeap,
-          [] { void* p = std::calloc (3, 8); escape (p); std::free (p); }, { Call::calloc, Call::free } },
-        { "realloc", Needs::cHeap,
-          [] {
+        { "malloc and free",
+          Needs::cHeap,
+          []
+          {
+              void* p = std::malloc (24);
+              escape (p);
+              std::free (p);
+          },
+          { Call::malloc, Call::free } },
+        { "calloc",
+          Needs::cHeap,
+          []
+          {
+              void* p = std::calloc (3, 8);
+              escape (p);
+              std::free (p);
+          },
+          { Call::calloc, Call::free } },
+        { "realloc",
+          Needs::cHeap,
+          []
+          {
               void* p = std::malloc (8);
               escape (p);
               p = std::realloc (p, 4096);
@@ -91,20 +128,46 @@ std::vector<Probe> probes()
               std::free (p);
           },
           { Call::malloc, Call::realloc, Call::free } },
-        { "posix_memalign", Needs::cHeap,
-          [] { void* p = nullptr; EXPECT_EQ (posix_memalign (&p, 64, 128), 0); escape (p); std::free (p); },
+        { "posix_memalign",
+          Needs::cHeap,
+          []
+          {
+              void* p = nullptr;
+              EXPECT_EQ (posix_memalign (&p, 64, 128), 0);
+              escape (p);
+              std::free (p);
+          },
           { Call::alignedAlloc, Call::free } },
-        { "aligned_alloc", Needs::cHeap,
-          [] { void* p = aligned_alloc (32, 64); escape (p); std::free (p); }, { Call::alignedAlloc, Call::free } },
+        { "aligned_alloc",
+          Needs::cHeap,
+          []
+          {
+              void* p = aligned_alloc (32, 64);
+              escape (p);
+              std::free (p);
+          },
+          { Call::alignedAlloc, Call::free } },
         { "std::mutex", Needs::nothing, [] { std::lock_guard<std::mutex> l (mutex); }, { Call::mutexLock } },
-        { "std::mutex::try_lock", Needs::nothing,
-          [] { if (mutex.try_lock()) mutex.unlock(); }, { Call::mutexTryLock } },
-        { "juce::CriticalSection", Needs::nothing,
-          [] { const juce::ScopedLock l (criticalSection); }, { Call::mutexLock } },
-        { "std::shared_mutex, shared", Needs::nothing,
-          [] { std::shared_lock<std::shared_mutex> l (sharedMutex); }, { Call::rwlockRead } },
-        { "std::shared_mutex, exclusive", Needs::nothing,
-          [] { std::unique_lock<std::shared_mutex> l (sharedMutex); }, { Call::rwlockWrite } },
+        { "std::mutex::try_lock",
+          Needs::nothing,
+          []
+          {
+              if (mutex.try_lock())
+                  mutex.unlock();
+          },
+          { Call::mutexTryLock } },
+        { "juce::CriticalSection",
+          Needs::nothing,
+          [] { const juce::ScopedLock l (criticalSection); },
+          { Call::mutexLock } },
+        { "std::shared_mutex, shared",
+          Needs::nothing,
+          [] { std::shared_lock<std::shared_mutex> l (sharedMutex); },
+          { Call::rwlockRead } },
+        { "std::shared_mutex, exclusive",
+          Needs::nothing,
+          [] { std::unique_lock<std::shared_mutex> l (sharedMutex); },
+          { Call::rwlockWrite } },
     };
 }
 
@@ -149,13 +212,14 @@ TEST (RealtimeGuard, CountsDeliberateCallsOnlyOnTheMarkedThread)
         // Another thread acts while this one is marked. Both sides wait on atomics only, so that
         // nothing on the marked thread takes a lock or allocates.
         std::atomic<int> stage { 0 };
-        std::thread other ([&]
-                           {
-                               while (stage.load() != 1)
-                                   std::this_thread::yield();
-                               probe.action();
-                               stage.store (2);
-                           });
+        std::thread other (
+            [&]
+            {
+                while (stage.load() != 1)
+                    std::this_thread::yield();
+                probe.action();
+                stage.store (2);
+            });
         realtime_guard::resetCounts();
         {
             ScopedAudioThread audio;
@@ -181,7 +245,9 @@ class AudioRun
 {
 public:
     AudioRun (VerantoAudioProcessor& processorToUse, int numChannels)
-        : p (processorToUse), channels (numChannels), buffer (numChannels, maxHostBlock)
+        : p (processorToUse)
+        , channels (numChannels)
+        , buffer (numChannels, maxHostBlock)
     {
         std::mt19937 rng (7);
         std::uniform_real_distribution<float> noise (-0.03f, 0.03f);
@@ -312,8 +378,9 @@ const std::vector<Scenario>& scenarios()
         { "each tone control boosting and cutting, then returning to idle",
           [] (VerantoAudioProcessor& p, AudioRun& run)
           {
-              const std::pair<const char*, float> controls[] = { { "CUERPO", 12.0f }, { "MADERA", 12.0f },
-                                                                 { "FOCO", 12.0f }, { "BRILLO", 15.0f } };
+              const std::pair<const char*, float> controls[] = {
+                  { "CUERPO", 12.0f }, { "MADERA", 12.0f }, { "FOCO", 12.0f }, { "BRILLO", 15.0f }
+              };
               for (auto [id, limit] : controls)
                   for (float value : { limit, -limit })
                   {
@@ -368,8 +435,8 @@ const std::vector<Scenario>& scenarios()
           [] (VerantoAudioProcessor& p, AudioRun& run)
           {
               setTones (p, -3.0f, 4.0f, 5.0f, -6.0f);
-              for (int size : { 4 * preparedBlock + 7, 1, 1, 3, preparedBlock - 1, preparedBlock + 1,
-                                AudioRun::maxHostBlock })
+              for (int size :
+                   { 4 * preparedBlock + 7, 1, 1, 3, preparedBlock - 1, preparedBlock + 1, AudioRun::maxHostBlock })
                   run.block (size);
               setParam (p, "HPF_STATE", 0.0f);
               run.block (AudioRun::maxHostBlock);

@@ -44,7 +44,7 @@ namespace stress_test
 struct DownSamplingGain
 {
     double worstCase; // L1 norm of the impulse responses over every input phase
-    double reached;   // output produced by the ±1 input sequence that should attain it
+    double reached; // output produced by the ±1 input sequence that should attain it
 };
 
 // An impulse is put into each phase of the oversampled stream in turn and the absolute outputs
@@ -88,16 +88,17 @@ inline DownSamplingGain downSamplingGain (juce::dsp::Oversampling<float>& oversa
     // Output sample m sees oversampled input j * factor + phase through response[phase][m - j].
     const int m = length - 1;
     double reached = 0.0;
-    run ([&] (int i)
-         {
-             const int j = i / factor;
-             return responses[(size_t) (i % factor)][(size_t) (m - j)] < 0.0f ? -1.0f : 1.0f;
-         },
-         [&] (int index, float y)
-         {
-             if (index == m)
-                 reached = y;
-         });
+    run (
+        [&] (int i)
+        {
+            const int j = i / factor;
+            return responses[(size_t) (i % factor)][(size_t) (m - j)] < 0.0f ? -1.0f : 1.0f;
+        },
+        [&] (int index, float y)
+        {
+            if (index == m)
+                reached = y;
+        });
     return { worstCase, reached };
 }
 
@@ -133,9 +134,8 @@ struct BellDesign
 
 // CUERPO, MADERA with its two companion cuts, FOCO with its companion cut.
 constexpr BellDesign sixBells[] = {
-    { 120.0f, 1.0869565f, -12.0f, 12.0f }, { 400.0f, 1.0869565f, -12.0f, 12.0f },
-    { 150.0f, 1.0869565f, -3.5f, 0.0f },   { 990.0f, 1.0869565f, -3.5f, 0.0f },
-    { 4000.0f, 0.7092199f, -12.0f, 12.0f }, { 8800.0f, 2.2727273f, -3.0f, 0.0f },
+    { 120.0f, 1.0869565f, -12.0f, 12.0f }, { 400.0f, 1.0869565f, -12.0f, 12.0f },  { 150.0f, 1.0869565f, -3.5f, 0.0f },
+    { 990.0f, 1.0869565f, -3.5f, 0.0f },   { 4000.0f, 0.7092199f, -12.0f, 12.0f }, { 8800.0f, 2.2727273f, -3.0f, 0.0f },
 };
 constexpr BellDesign brilloCompanion { 6600.0f, 1.0869565f, -3.0f, 0.0f };
 
@@ -199,7 +199,7 @@ inline double toneStagesGain (double rate)
 
 struct DesignBound
 {
-    double limiter = limiterCeiling();                       // L
+    double limiter = limiterCeiling(); // L
     DownSamplingGain compressorDown = compressorDownSamplingGain(); // Dc
     DownSamplingGain saturationDown = saturationDownSamplingGain(); // Ds
 

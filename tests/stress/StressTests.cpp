@@ -59,11 +59,11 @@ bool isDenormal (float x) { return std::fpclassify (x) == FP_SUBNORMAL; }
 enum class Kind
 {
     programme, // three sines and noise, -60 to 0 dBFS
-    square,    // full scale
+    square, // full scale
     silence,
     denormals, // subnormal values only
-    huge,      // 1e30 or the largest float, alternating sign
-    nonFinite  // programme with a few NaN or infinite samples
+    huge, // 1e30 or the largest float, alternating sign
+    nonFinite // programme with a few NaN or infinite samples
 };
 
 bool isLive (Kind k) { return k == Kind::programme || k == Kind::square; }
@@ -72,7 +72,11 @@ bool isFault (Kind k) { return k == Kind::huge || k == Kind::nonFinite; }
 class Generator
 {
 public:
-    Generator (std::uint32_t seed, double sampleRate) : rng (seed), rate (sampleRate) {}
+    Generator (std::uint32_t seed, double sampleRate)
+        : rng (seed)
+        , rate (sampleRate)
+    {
+    }
 
     void begin (Kind newKind, int length)
     {
@@ -130,8 +134,7 @@ public:
                     a = squarePhase < 0.5 ? 1.0f : -1.0f;
                     b = -a;
                     break;
-                case Kind::silence:
-                    break;
+                case Kind::silence: break;
                 case Kind::denormals:
                     a = subnormal();
                     b = subnormal();
@@ -204,7 +207,9 @@ class StressRun
 {
 public:
     StressRun (int numChannels, std::uint32_t seed)
-        : channels (numChannels), rng (seed), buffer (numChannels, maxHostBlock)
+        : channels (numChannels)
+        , rng (seed)
+        , buffer (numChannels, maxHostBlock)
     {
         for (auto* param : p.getParameters())
             params.push_back (dynamic_cast<juce::RangedAudioParameter*> (param));
@@ -250,10 +255,10 @@ public:
         while (sessionSamples < total && ! ::testing::Test::HasFatalFailure())
         {
             const double pick = unit (rng);
-            Kind kind = pick < 0.45 ? Kind::programme
-                        : pick < 0.6 ? Kind::square
+            Kind kind = pick < 0.45   ? Kind::programme
+                        : pick < 0.6  ? Kind::square
                         : pick < 0.68 ? Kind::silence
-                        : pick < 0.8 ? Kind::denormals
+                        : pick < 0.8  ? Kind::denormals
                         : pick < 0.88 ? Kind::huge
                                       : Kind::nonFinite;
             const int length = std::max (1, (int) std::lround (rate * 0.001 * std::pow (500.0, unit (rng))));
@@ -314,7 +319,7 @@ private:
         {
             // The ramp starts from wherever the last one had got to.
             outEnvelopeDb = sinceOutChange >= outRampSamples() ? std::max (outTargetDb, outDb)
-                                                                : std::max ({ outEnvelopeDb, outTargetDb, outDb });
+                                                               : std::max ({ outEnvelopeDb, outTargetDb, outDb });
             sinceOutChange = 0;
         }
         bypassOn = bypass;
@@ -410,8 +415,8 @@ private:
         if (bound > 0.0)
         {
             // The filters run in single precision: allow their rounding.
-            ASSERT_LE (peak, bound * 1.0001) << (routingPre ? "Pre " : "Post ") << "out " << outEnvelopeDb << " dB "
-                                              << where();
+            ASSERT_LE (peak, bound * 1.0001)
+                << (routingPre ? "Pre " : "Post ") << "out " << outEnvelopeDb << " dB " << where();
             auto& worst = routingPre ? tally.worstRatioPre : tally.worstRatioPost;
             worst = std::max (worst, peak / bound);
             ++(routingPre ? tally.boundChecksPre : tally.boundChecksPost);
@@ -580,8 +585,8 @@ TEST (OutputBound, HoldsWithEveryControlAtItsLimit)
 {
     const auto& bound = designBound();
     std::cout << "[bound] limiter " << bound.limiter << ", compressor down-sampler x" << bound.compressorDown.worstCase
-              << ", saturation down-sampler x" << bound.saturationDown.worstCase << " -> Post at 0 dB out: "
-              << bound.afterCompressor() << "\n";
+              << ", saturation down-sampler x" << bound.saturationDown.worstCase
+              << " -> Post at 0 dB out: " << bound.afterCompressor() << "\n";
 
     EXPECT_NEAR (bound.limiter, 1.05, 1.0e-5);
     for (const auto& down : { bound.compressorDown, bound.saturationDown })
@@ -605,7 +610,9 @@ TEST (OutputBound, HoldsWithEveryControlAtItsLimit)
                         chain_test::setParam (p, "OUT_GAIN", 24.0f);
                         chain_test::setParam (p, "COMP_ROUTING", (float) routing);
                         chain_test::setParam (p, "COMPRESOR", compresor);
-                        for (auto [id, limit] : { std::pair { "CUERPO", 12.0f }, { "MADERA", 12.0f }, { "FOCO", 12.0f },
+                        for (auto [id, limit] : { std::pair { "CUERPO", 12.0f },
+                                                  { "MADERA", 12.0f },
+                                                  { "FOCO", 12.0f },
                                                   { "BRILLO", 15.0f } })
                             chain_test::setParam (p, id, toneSign * limit);
                         chain_test::prepare (p, rate, 512);
@@ -648,7 +655,8 @@ TEST (OutputBound, PreRoutingPeakFollowsTheToneStages)
         chain_test::setParam (p, "IN_GAIN", 24.0f);
         chain_test::setParam (p, "COMP_ROUTING", 0.0f);
         chain_test::setParam (p, "COMPRESOR", 1.0f);
-        for (auto [id, value] : { std::pair { "CUERPO", t.cuerpo }, { "MADERA", t.madera }, { "FOCO", t.foco }, { "BRILLO", t.brillo } })
+        for (auto [id, value] :
+             { std::pair { "CUERPO", t.cuerpo }, { "MADERA", t.madera }, { "FOCO", t.foco }, { "BRILLO", t.brillo } })
             chain_test::setParam (p, id, value);
         chain_test::prepare (p, rate, block);
         juce::AudioBuffer<float> buffer (input);
@@ -671,7 +679,8 @@ TEST (OutputBound, PreRoutingPeakFollowsTheToneStages)
             // The textbook cascade: CUERPO, MADERA and FOCO bells; at their boosts FOCO's 8.8 kHz and
             // BRILLO's 6.6 kHz companion cuts of 3 dB; BRILLO's shelf.
             std::vector<Biquad> tones { bellFilter (120, rate, 0.92, t.cuerpo), bellFilter (400, rate, 0.92, t.madera),
-                                        bellFilter (4000, rate, 1.41, t.foco), highShelfFilter (9000, rate, 0.5, t.brillo) };
+                                        bellFilter (4000, rate, 1.41, t.foco),
+                                        highShelfFilter (9000, rate, 0.5, t.brillo) };
             if (t.foco > 0)
                 tones.push_back (bellFilter (8800, rate, 0.44, -3.0 * t.foco / 12.0));
             if (t.brillo > 0)
@@ -710,7 +719,7 @@ TEST (RePrepare, MidStreamMatchesAFreshlyPreparedProcessor)
         int channels;
     };
     const Case cases[] = {
-        { 48000.0, 512, 96000.0, 64, 2 },   { 44100.0, 256, 44100.0, 4096, 2 }, { 192000.0, 4096, 8000.0, 1, 2 },
+        { 48000.0, 512, 96000.0, 64, 2 },  { 44100.0, 256, 44100.0, 4096, 2 }, { 192000.0, 4096, 8000.0, 1, 2 },
         { 8000.0, 32, 192000.0, 1000, 1 }, { 96000.0, 128, 48000.0, 128, 1 },
     };
 
@@ -777,10 +786,17 @@ TEST (FaultRecovery, EverySettingReturnsToTheResetState)
     constexpr int block = 128;
     using Settings = std::vector<std::pair<const char*, float>>;
     const Settings settings[] = {
-        { { "CUERPO", 12.0f } },       { { "CUERPO", -12.0f } },     { { "MADERA", 12.0f } },
-        { { "MADERA", -12.0f } },      { { "FOCO", 12.0f } },        { { "FOCO", -12.0f } },
-        { { "BRILLO", 15.0f } },       { { "BRILLO", -15.0f } },     { { "INPUT_SOURCE", 1.0f } },
-        { { "INPUT_SOURCE", 2.0f } },  { { "HPF_STATE", 0.0f }, { "LPF_STATE", 0.0f } },
+        { { "CUERPO", 12.0f } },
+        { { "CUERPO", -12.0f } },
+        { { "MADERA", 12.0f } },
+        { { "MADERA", -12.0f } },
+        { { "FOCO", 12.0f } },
+        { { "FOCO", -12.0f } },
+        { { "BRILLO", 15.0f } },
+        { { "BRILLO", -15.0f } },
+        { { "INPUT_SOURCE", 1.0f } },
+        { { "INPUT_SOURCE", 2.0f } },
+        { { "HPF_STATE", 0.0f }, { "LPF_STATE", 0.0f } },
         { { "COMPRESOR", 1.0f }, { "COMP_ROUTING", 0.0f } },
         { { "COMPRESOR", 1.0f }, { "COMP_ROUTING", 1.0f }, { "IN_GAIN", 24.0f } },
     };

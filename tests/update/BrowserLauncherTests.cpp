@@ -10,16 +10,16 @@
 
 #if JUCE_LINUX || JUCE_BSD
 
-#include "update/StandInOpeners.h"
+# include "update/StandInOpeners.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
-#include <map>
-#include <pthread.h>
-#include <sys/wait.h>
-#include <unistd.h>
+# include <cerrno>
+# include <csignal>
+# include <cstdlib>
+# include <fcntl.h>
+# include <map>
+# include <pthread.h>
+# include <sys/wait.h>
+# include <unistd.h>
 
 using namespace veranto;
 
@@ -101,7 +101,9 @@ TEST (BrowserLauncher, OpenerStartsCleanInItsOwnSessionAndNothingIsLeftToReap)
     sigaddset (&terminate, SIGTERM);
     ASSERT_EQ (::pthread_sigmask (SIG_BLOCK, &terminate, &previousMask), 0);
 
-    struct sigaction ignore {}, previousAction {};
+    struct sigaction ignore
+    {
+    }, previousAction {};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ (::sigaction (SIGUSR2, &ignore, &previousAction), 0);
 
@@ -145,7 +147,8 @@ TEST (BrowserLauncher, OnlyTheFirstOpenerFoundIsStarted)
     const juce::String address = "https://velmorand.com/descargas/oru?v=1.2.0";
 
     // The launcher does not wait for the opener, so one that fails is still started.
-    ASSERT_TRUE (BrowserLauncher::open (address, { "missing-opener", "relative/working-opener", "failing-opener", "working-opener" }));
+    ASSERT_TRUE (BrowserLauncher::open (
+        address, { "missing-opener", "relative/working-opener", "failing-opener", "working-opener" }));
 
     openers.waitForCalls (1);
     juce::Thread::sleep (200); // a second start, if any, would show up now
@@ -160,7 +163,13 @@ TEST (BrowserLauncher, NothingStartsWithoutAnAddressAnOpenerOrSetsid)
     StandInOpeners openers;
     const auto opener = openers.install ("xdg-open");
 
-    struct Row { const char* what; juce::String address; juce::StringArray openerNames; bool setsidOnPath; };
+    struct Row
+    {
+        const char* what;
+        juce::String address;
+        juce::StringArray openerNames;
+        bool setsidOnPath;
+    };
     const Row rows[] = {
         { "an address an opener would take for an option", "--help", BrowserLauncher::getOpenerNames(), true },
         { "no address", {}, BrowserLauncher::getOpenerNames(), true },
@@ -172,7 +181,9 @@ TEST (BrowserLauncher, NothingStartsWithoutAnAddressAnOpenerOrSetsid)
 
     for (const auto& row : rows)
     {
-        ::setenv ("PATH", row.setsidOnPath ? fullPath.toRawUTF8() : opener.getParentDirectory().getFullPathName().toRawUTF8(), 1);
+        ::setenv ("PATH",
+                  row.setsidOnPath ? fullPath.toRawUTF8() : opener.getParentDirectory().getFullPathName().toRawUTF8(),
+                  1);
         EXPECT_FALSE (BrowserLauncher::open (row.address, row.openerNames)) << row.what;
         ::setenv ("PATH", fullPath.toRawUTF8(), 1);
     }

@@ -14,19 +14,19 @@
 #include <functional>
 
 #if ! JUCE_MODAL_LOOPS_PERMITTED
- #if JUCE_MAC || JUCE_IOS
-  #include <CoreFoundation/CoreFoundation.h>
- #elif JUCE_MAJOR_VERSION >= 8
+# if JUCE_MAC || JUCE_IOS
+#  include <CoreFoundation/CoreFoundation.h>
+# elif JUCE_MAJOR_VERSION >= 8
 namespace juce::detail
 {
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
- #else
+# else
 namespace juce
 {
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
- #endif
+# endif
 #endif
 
 namespace veranto::test
@@ -35,16 +35,16 @@ namespace veranto::test
     (the caller then sleeps a little). */
 inline bool dispatchPendingMessage()
 {
-   #if JUCE_MODAL_LOOPS_PERMITTED
+#if JUCE_MODAL_LOOPS_PERMITTED
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1); // waits for about 1 ms itself
     return true;
-   #elif JUCE_MAC || JUCE_IOS
+#elif JUCE_MAC || JUCE_IOS
     return CFRunLoopRunInMode (kCFRunLoopDefaultMode, 0.0, true) == kCFRunLoopRunHandledSource;
-   #elif JUCE_MAJOR_VERSION >= 8
+#elif JUCE_MAJOR_VERSION >= 8
     return juce::detail::dispatchNextMessageOnSystemQueue (true);
-   #else
+#else
     return juce::dispatchNextMessageOnSystemQueue (true);
-   #endif
+#endif
 }
 
 /** Runs the message loop for the given time. */

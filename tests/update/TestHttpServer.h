@@ -30,11 +30,11 @@ class TestHttpServer
 public:
     enum class Behaviour
     {
-        respond,          // send `raw`, then close
-        hang,             // read the request, never answer (until the client or the server closes)
-        endless,          // send `raw` (headers), then body bytes without end
+        respond, // send `raw`, then close
+        hang, // read the request, never answer (until the client or the server closes)
+        endless, // send `raw` (headers), then body bytes without end
         closeImmediately, // close without sending anything
-        held              // read the request, send `raw` only once releaseHeldAnswers() is called
+        held // read the request, send `raw` only once releaseHeldAnswers() is called
     };
 
     struct Answer
@@ -74,12 +74,15 @@ public:
 
     static Answer endless()
     {
-        return { Behaviour::endless, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n", {} };
+        return { Behaviour::endless,
+                 "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n",
+                 {} };
     }
 
     /** Listens on a free port, or on portToUse when it is not 0 (check isListening()). */
     explicit TestHttpServer (std::vector<Answer> script, int portToUse = 0)
-        : answers (std::move (script)), port (portToUse)
+        : answers (std::move (script))
+        , port (portToUse)
     {
         // Writing to a connection the client has closed must fail, not end the test program.
         std::signal (SIGPIPE, SIG_IGN);
@@ -174,8 +177,7 @@ private:
         address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
         socklen_t length = sizeof (address);
 
-        if (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
-            || ::listen (fd, 16) != 0
+        if (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 || ::listen (fd, 16) != 0
             || ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length) != 0)
         {
             ::close (fd);
@@ -208,7 +210,8 @@ private:
             {
                 std::unique_lock<std::mutex> lock (mutex);
 
-                if (stopCondition.wait_for (lock, std::chrono::milliseconds (20), [this] { return stopping || heldAnswersReleased; }))
+                if (stopCondition.wait_for (lock, std::chrono::milliseconds (20),
+                                            [this] { return stopping || heldAnswersReleased; }))
                     return ! stopping;
             }
 
@@ -239,17 +242,22 @@ private:
                 continue;
 
             std::lock_guard<std::mutex> lock (mutex);
-            connectionThreads.emplace_back ([this, fd] { serve (fd); ::close (fd); });
+            connectionThreads.emplace_back (
+                [this, fd]
+                {
+                    serve (fd);
+                    ::close (fd);
+                });
         }
     }
 
     static int sendFlags()
     {
-       #ifdef MSG_NOSIGNAL
+#ifdef MSG_NOSIGNAL
         return MSG_NOSIGNAL;
-       #else
+#else
         return 0;
-       #endif
+#endif
     }
 
     // Sends everything, unless the client goes away or the server stops.
@@ -362,8 +370,7 @@ private:
             }
 
             case Behaviour::closeImmediately:
-            case Behaviour::held:
-                break;
+            case Behaviour::held: break;
         }
     }
 

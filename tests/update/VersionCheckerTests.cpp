@@ -20,7 +20,11 @@ juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 // Restores the C library's locale when it goes.
 struct ScopedLocale
 {
-    explicit ScopedLocale (const char* name) : previous (std::setlocale (LC_ALL, nullptr)) { ok = std::setlocale (LC_ALL, name) != nullptr; }
+    explicit ScopedLocale (const char* name)
+        : previous (std::setlocale (LC_ALL, nullptr))
+    {
+        ok = std::setlocale (LC_ALL, name) != nullptr;
+    }
     ~ScopedLocale() { std::setlocale (LC_ALL, previous.c_str()); }
     std::string previous;
     bool ok = false;
@@ -31,8 +35,17 @@ struct ScopedLocale
 // service on this machine, under two locales: the answer must not depend on the host's.
 TEST (DownloadAddress, HttpsOnPublicNamesOnlyAndLoopbackOnlyForALoopbackService)
 {
-    enum Verdict { refused, loopbackServiceOnly, accepted };
-    struct Row { juce::String address; Verdict verdict; };
+    enum Verdict
+    {
+        refused,
+        loopbackServiceOnly,
+        accepted
+    };
+    struct Row
+    {
+        juce::String address;
+        Verdict verdict;
+    };
 
     const juce::String padding (std::string (2000, 'x').c_str());
     const juce::String label63 (std::string (63, 'a').c_str());
@@ -60,45 +73,99 @@ TEST (DownloadAddress, HttpsOnPublicNamesOnlyAndLoopbackOnlyForALoopbackService)
         { "https://[::1]/d", loopbackServiceOnly },
 
         // Not https, or no address at all.
-        { "", refused }, { "http://velmorand.com/d", refused }, { "ftp://velmorand.com/d", refused },
-        { "file:///etc/passwd", refused }, { "javascript:alert(1)", refused }, { "data:text/html,hi", refused },
-        { "//velmorand.com/d", refused }, { "/descargas/oru", refused }, { "https:velmorand.com", refused },
-        { "https:/velmorand.com", refused }, { "https://", refused }, { "https:///d", refused },
+        { "", refused },
+        { "http://velmorand.com/d", refused },
+        { "ftp://velmorand.com/d", refused },
+        { "file:///etc/passwd", refused },
+        { "javascript:alert(1)", refused },
+        { "data:text/html,hi", refused },
+        { "//velmorand.com/d", refused },
+        { "/descargas/oru", refused },
+        { "https:velmorand.com", refused },
+        { "https:/velmorand.com", refused },
+        { "https://", refused },
+        { "https:///d", refused },
         // User information.
-        { "https://user@velmorand.com/", refused }, { "https://velmorand.com@evil.example/", refused },
-        { "https://user:pw@velmorand.com/", refused }, { "http://user@127.0.0.1:8787/", refused },
+        { "https://user@velmorand.com/", refused },
+        { "https://velmorand.com@evil.example/", refused },
+        { "https://user:pw@velmorand.com/", refused },
+        { "http://user@127.0.0.1:8787/", refused },
         // Every form of IP address a browser reads, loopback or not.
-        { "https://93.184.216.34/", refused }, { "https://192.168.1.10/", refused }, { "https://10.0.0.1/", refused },
-        { "https://127.0.0.2/", refused }, { "http://127.0.0.2/", refused }, { "https://2130706433/", refused },
-        { "http://2130706433:8787/", refused }, { "https://0x7f000001/", refused }, { "https://0x7f.1/", refused },
-        { "https://0177.0.0.1/", refused }, { "https://127.1/", refused }, { "http://127.1:8787/", refused },
-        { "https://1.2.3.0x4/", refused }, { "https://velmorand.123/", refused }, { "https://0/", refused },
-        { "https://[::ffff:127.0.0.1]/", refused }, { "http://[::ffff:7f00:1]:8787/", refused },
-        { "https://[fe80::1]/", refused }, { "https://[2001:db8::1]:443/", refused }, { "http://[0:0:0:0:0:0:0:1]/", refused },
+        { "https://93.184.216.34/", refused },
+        { "https://192.168.1.10/", refused },
+        { "https://10.0.0.1/", refused },
+        { "https://127.0.0.2/", refused },
+        { "http://127.0.0.2/", refused },
+        { "https://2130706433/", refused },
+        { "http://2130706433:8787/", refused },
+        { "https://0x7f000001/", refused },
+        { "https://0x7f.1/", refused },
+        { "https://0177.0.0.1/", refused },
+        { "https://127.1/", refused },
+        { "http://127.1:8787/", refused },
+        { "https://1.2.3.0x4/", refused },
+        { "https://velmorand.123/", refused },
+        { "https://0/", refused },
+        { "https://[::ffff:127.0.0.1]/", refused },
+        { "http://[::ffff:7f00:1]:8787/", refused },
+        { "https://[fe80::1]/", refused },
+        { "https://[2001:db8::1]:443/", refused },
+        { "http://[0:0:0:0:0:0:0:1]/", refused },
         // Names that resolve only here or on the local network, and names that are not DNS names.
-        { "https://velmorand/", refused }, { "https://localhost/d", loopbackServiceOnly }, { "https://a.localhost/", refused },
-        { "https://router.local/", refused }, { "https://ROUTER.LOCAL/", refused }, { "https://printer.internal/", refused },
-        { "https://nas.home.arpa/", refused }, { "https://home.arpa/", refused }, { "http://localhost./", refused },
-        { "https://velmorand.com./", refused }, { "https://-velmorand.com/", refused }, { "https://velmorand-.com/", refused },
-        { "https://velmo_rand.com/", refused }, { "https://velmorand..com/", refused }, { "https://.velmorand.com/", refused },
+        { "https://velmorand/", refused },
+        { "https://localhost/d", loopbackServiceOnly },
+        { "https://a.localhost/", refused },
+        { "https://router.local/", refused },
+        { "https://ROUTER.LOCAL/", refused },
+        { "https://printer.internal/", refused },
+        { "https://nas.home.arpa/", refused },
+        { "https://home.arpa/", refused },
+        { "http://localhost./", refused },
+        { "https://velmorand.com./", refused },
+        { "https://-velmorand.com/", refused },
+        { "https://velmorand-.com/", refused },
+        { "https://velmo_rand.com/", refused },
+        { "https://velmorand..com/", refused },
+        { "https://.velmorand.com/", refused },
         { "https://" + label63 + "a.com/", refused },
         { "https://" + label63 + "." + label63 + "." + label63 + "." + label63 + ".com/", refused },
         // Ports.
-        { "https://velmorand.com:0/", refused }, { "https://velmorand.com:99999/", refused },
-        { "https://velmorand.com:abc/", refused }, { "https://velmorand.com:/", refused },
+        { "https://velmorand.com:0/", refused },
+        { "https://velmorand.com:99999/", refused },
+        { "https://velmorand.com:abc/", refused },
+        { "https://velmorand.com:/", refused },
         { "https://velmorand.com:443:443/", refused },
         // Percent-encoding in the host, which a browser decodes.
-        { "https://vel%6Dorand.com/", refused }, { "https://127%2E0%2E0%2E1/", refused },
+        { "https://vel%6Dorand.com/", refused },
+        { "https://127%2E0%2E0%2E1/", refused },
         // Bytes outside printable ASCII: letters from other scripts, separators, white space, controls.
-        { utf8 ("https://velmor\xd0\xb0nd.com/"), refused }, { utf8 ("https://velmorand.com/descarga-\xc3\xb1"), refused },
-        { utf8 ("https://velmorand.com/a\xe2\x80\xa8" "b"), refused }, { utf8 ("https://velmorand.com/a\xc2\xa0" "b"), refused },
-        { utf8 ("https://velmorand\xe3\x80\x82" "com/"), refused }, { utf8 ("https://velmorand.com\xef\xbc\x8f" "d"), refused },
-        { " https://velmorand.com", refused }, { "https://velmorand.com/a b", refused }, { "https://velmorand.com/\n", refused },
-        { "https://velmorand.com\t/d", refused }, { "https://velmorand.com/\x7f", refused },
+        { utf8 ("https://velmor\xd0\xb0nd.com/"), refused },
+        { utf8 ("https://velmorand.com/descarga-\xc3\xb1"), refused },
+        { utf8 ("https://velmorand.com/a\xe2\x80\xa8"
+                "b"),
+          refused },
+        { utf8 ("https://velmorand.com/a\xc2\xa0"
+                "b"),
+          refused },
+        { utf8 ("https://velmorand\xe3\x80\x82"
+                "com/"),
+          refused },
+        { utf8 ("https://velmorand.com\xef\xbc\x8f"
+                "d"),
+          refused },
+        { " https://velmorand.com", refused },
+        { "https://velmorand.com/a b", refused },
+        { "https://velmorand.com/\n", refused },
+        { "https://velmorand.com\t/d", refused },
+        { "https://velmorand.com/\x7f", refused },
         // Characters that never stand unescaped in an address.
-        { "https://velmorand.com\\@evil.example/", refused }, { "https://velmo\"rand.com/", refused },
-        { "https://velmorand.com/<script>", refused }, { "https://velmorand.com/`id`", refused },
-        { "https://velmorand.com/{x}", refused }, { "https://velmorand.com/a|b", refused }, { "https://velmorand.com/a^b", refused },
+        { "https://velmorand.com\\@evil.example/", refused },
+        { "https://velmo\"rand.com/", refused },
+        { "https://velmorand.com/<script>", refused },
+        { "https://velmorand.com/`id`", refused },
+        { "https://velmorand.com/{x}", refused },
+        { "https://velmorand.com/a|b", refused },
+        { "https://velmorand.com/a^b", refused },
         // Longer than any download page needs.
         { "https://velmorand.com/" + padding + padding, refused },
     };
@@ -121,11 +188,17 @@ TEST (DownloadAddress, HttpsOnPublicNamesOnlyAndLoopbackOnlyForALoopbackService)
 
 TEST (DownloadAddress, OnlyAServiceOnLoopbackOpensLoopbackAddresses)
 {
-    struct Row { const char* endpoint; bool loopback; };
+    struct Row
+    {
+        const char* endpoint;
+        bool loopback;
+    };
     const Row rows[] = {
-        { "http://127.0.0.1:8787", true }, { "http://localhost:8787/", true }, { "https://[::1]:8443", true },
-        { "HTTP://LOCALHOST", true }, { "https://velmorand.com", false }, { "http://127.0.0.1.velmorand.com", false },
-        { "http://127.0.0.2:8787", false }, { "http://user@127.0.0.1:8787", false }, { "127.0.0.1:8787", false }, { "", false },
+        { "http://127.0.0.1:8787", true },  { "http://localhost:8787/", true },
+        { "https://[::1]:8443", true },     { "HTTP://LOCALHOST", true },
+        { "https://velmorand.com", false }, { "http://127.0.0.1.velmorand.com", false },
+        { "http://127.0.0.2:8787", false }, { "http://user@127.0.0.1:8787", false },
+        { "127.0.0.1:8787", false },        { "", false },
     };
 
     for (const auto& row : rows)
@@ -139,22 +212,22 @@ TEST (DownloadAddress, OnlyAServiceOnLoopbackOpensLoopbackAddresses)
 // The tests below talk to a real server on loopback, written with POSIX sockets.
 #if ! JUCE_WINDOWS
 
-#include "update/ClosingProbes.h"
-#include "update/HangingLookup.h"
-#include "update/MessagePump.h"
-#include "update/TestHttpServer.h"
-#include "update/VersionCheckerCloser.h"
+# include "update/ClosingProbes.h"
+# include "update/HangingLookup.h"
+# include "update/MessagePump.h"
+# include "update/TestHttpServer.h"
+# include "update/VersionCheckerCloser.h"
 
-#include <atomic>
-#include <cctype>
-#include <csignal>
-#include <functional>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <memory>
-#include <string>
-#include <unistd.h>
-#include <vector>
+# include <atomic>
+# include <cctype>
+# include <csignal>
+# include <functional>
+# include <memory>
+# include <string>
+# include <sys/resource.h>
+# include <sys/stat.h>
+# include <unistd.h>
+# include <vector>
 
 using namespace veranto;
 
@@ -172,11 +245,13 @@ constexpr juce::int64 hourMs = 60 * 60 * 1000;
 constexpr int answerTimeoutMs = 15000;
 constexpr int networkTimeoutMs = 30000;
 
-const char* const fullAnswer = R"({"hay_actualizacion": true, "es_mayor": true, "version_disponible": "1.2.0",)"
-                               R"( "changelog": "Nuevo: mejoras\nArreglos \u00e1", "url_descarga": "https://velmorand.com/descargas/oru-1.2.0"})";
+const char* const fullAnswer =
+    R"({"hay_actualizacion": true, "es_mayor": true, "version_disponible": "1.2.0",)"
+    R"( "changelog": "Nuevo: mejoras\nArreglos \u00e1", "url_descarga": "https://velmorand.com/descargas/oru-1.2.0"})";
 
-const char* const expectedKeys[] = { "checkedAtMs", "checkedAgainstVersion", "hay_actualizacion", "es_mayor",
-                                     "version_disponible", "changelog", "url_descarga" };
+const char* const expectedKeys[] = { "checkedAtMs", "checkedAgainstVersion", "hay_actualizacion",
+                                     "es_mayor",    "version_disponible",    "changelog",
+                                     "url_descarga" };
 
 class VersionChecker : public ::testing::Test
 {
@@ -275,10 +350,7 @@ struct ScopedFileSizeLimit
     bool ok = false;
 };
 
-std::string requestLine (const std::string& request)
-{
-    return request.substr (0, request.find ("\r\n"));
-}
+std::string requestLine (const std::string& request) { return request.substr (0, request.find ("\r\n")); }
 
 std::string lowerCase (std::string s)
 {
@@ -340,7 +412,8 @@ TEST_F (VersionChecker, EndpointWithTrailingSlashGivesTheSamePath)
     TestHttpServer server (TestHttpServer::json (fullAnswer));
     auto checker = makeChecker (server.getEndpoint() + "/");
     ASSERT_TRUE (waitForCallback());
-    EXPECT_EQ (requestLine (server.getRequest (0)), "GET /api/check_version.php?producto=ORU&version_actual=1.0.0 HTTP/1.1");
+    EXPECT_EQ (requestLine (server.getRequest (0)),
+               "GET /api/check_version.php?producto=ORU&version_actual=1.0.0 HTTP/1.1");
 }
 
 TEST_F (VersionChecker, FullAnswerSetsFlagAndAddressAndWritesTheCache)
@@ -405,13 +478,15 @@ TEST_F (VersionChecker, FullAnswerSetsFlagAndAddressAndWritesTheCache)
     EXPECT_TRUE (cache["es_mayor"].isBool());
     EXPECT_TRUE ((bool) cache["es_mayor"]);
     EXPECT_EQ (cache["version_disponible"].toString(), "1.2.0");
-    EXPECT_EQ (cache["changelog"].toString(), juce::String (juce::CharPointer_UTF8 ("Nuevo: mejoras\nArreglos \xc3\xa1")));
+    EXPECT_EQ (cache["changelog"].toString(),
+               juce::String (juce::CharPointer_UTF8 ("Nuevo: mejoras\nArreglos \xc3\xa1")));
     EXPECT_EQ (cache["url_descarga"].toString(), "https://velmorand.com/descargas/oru-1.2.0");
 }
 
 TEST_F (VersionChecker, PartialAnswerGivesEmptyTextsAndNoMajorUpdate)
 {
-    TestHttpServer server (TestHttpServer::json (R"({"hay_actualizacion": true, "url_descarga": "https://velmorand.com/d/oru"})"));
+    TestHttpServer server (
+        TestHttpServer::json (R"({"hay_actualizacion": true, "url_descarga": "https://velmorand.com/d/oru"})"));
     auto checker = makeChecker (server.getEndpoint());
     ASSERT_TRUE (waitForCallback());
     ASSERT_TRUE (waitForThreadEnd (*checker, answerTimeoutMs));
@@ -465,7 +540,8 @@ TEST_F (VersionChecker, FalseAnswerIsCachedAndReusedWithoutRequest)
 
 TEST_F (VersionChecker, ObjectWithoutFlagCountsAsFalse)
 {
-    TestHttpServer server (TestHttpServer::json (R"({"version_disponible": "9.9.9", "url_descarga": "https://velmorand.com/x"})"));
+    TestHttpServer server (
+        TestHttpServer::json (R"({"version_disponible": "9.9.9", "url_descarga": "https://velmorand.com/x"})"));
     auto checker = makeChecker (server.getEndpoint());
     ASSERT_TRUE (waitForCallback());
     ASSERT_TRUE (waitForThreadEnd (*checker, answerTimeoutMs));
@@ -480,8 +556,9 @@ TEST_F (VersionChecker, ObjectWithoutFlagCountsAsFalse)
 
 TEST_F (VersionChecker, StatusCodeIsNotExamined)
 {
-    TestHttpServer server (TestHttpServer::http (404, "Not Found", "application/json",
-                                                 R"({"hay_actualizacion": true, "url_descarga": "http://127.0.0.1/oru"})"));
+    TestHttpServer server (
+        TestHttpServer::http (404, "Not Found", "application/json",
+                              R"({"hay_actualizacion": true, "url_descarga": "http://127.0.0.1/oru"})"));
     auto checker = makeChecker (server.getEndpoint());
     ASSERT_TRUE (waitForCallback());
     EXPECT_TRUE (checker->isNewVersionAvailable());
@@ -491,8 +568,9 @@ TEST_F (VersionChecker, StatusCodeIsNotExamined)
 TEST_F (VersionChecker, BodiesThatAreNotJsonObjectsPostTheCallbackAndChangeNothing)
 {
     const std::vector<TestHttpServer::Answer> answers {
-        TestHttpServer::http (500, "Internal Server Error", "text/html",
-                              "<!DOCTYPE html><html><head><title>500</title></head><body><h1>Internal Server Error</h1></body></html>"),
+        TestHttpServer::http (
+            500, "Internal Server Error", "text/html",
+            "<!DOCTYPE html><html><head><title>500</title></head><body><h1>Internal Server Error</h1></body></html>"),
         TestHttpServer::http (200, "OK", "text/plain", "\x01\x02 garbage {{{ \"hay_actualizacion\": true"),
         TestHttpServer::json ("[{\"hay_actualizacion\": true}]"),
         TestHttpServer::json ("true"),
@@ -533,8 +611,10 @@ struct JsonRow
 // A fresh cache object announcing an update (also a good answer), with more members spliced in.
 std::string freshObject (juce::int64 now, const std::string& moreMembers = {})
 {
-    return R"({"checkedAtMs": )" + std::to_string (now) + R"(, "checkedAgainstVersion": "1.0.0", "hay_actualizacion": true, )"
-           R"("url_descarga": "https://velmorand.com/d")" + moreMembers + "}";
+    return R"({"checkedAtMs": )" + std::to_string (now)
+           + R"(, "checkedAgainstVersion": "1.0.0", "hay_actualizacion": true, )"
+             R"("url_descarga": "https://velmorand.com/d")"
+           + moreMembers + "}";
 }
 
 // The same object, exactly `size` bytes long through a changelog of x.
@@ -565,23 +645,35 @@ std::vector<JsonRow> hostileJson (juce::int64 now)
     return {
         { "65,536 opening brackets", std::string (65536, '['), false, false },
         { "65,536 nested arrays, closed", std::string (65536, '[') + std::string (65536, ']'), false, false },
-        { "2,500 nested objects (under the answer's cap)", repeated (R"({"a":)", 2500) + "1" + std::string (2500, '}'), false, false },
-        { "16,000 nested objects (under the cache file's cap)", repeated (R"({"a":)", 16000) + "1" + std::string (16000, '}'), false, false },
-        { "16,000 brackets in a good answer", freshObject (now, R"(, "extra": )" + std::string (16000, '[')), false, false },
-        { "nesting at the limit", freshObject (now, R"(, "extra": )" + std::string ((size_t) depth - 1, '[') + "1"
-                                                     + std::string ((size_t) depth - 1, ']')), true, true },
-        { "one level deeper", freshObject (now, R"(, "extra": )" + std::string ((size_t) depth, '[') + "1"
-                                                 + std::string ((size_t) depth, ']')), false, false },
-        { "brackets and braces inside a string", freshObject (now, R"(, "changelog": ")" + repeated ("[{", 4000) + "\""), true, true },
-        { "escaped quotes around brackets", freshObject (now, R"(, "changelog": "say \"[[[[[[[[[[\" {{{{{{{{{{ \\\"]]", )"
-                                                              R"("version_disponible": "\\[{[{[{[{[{[{[{[{[{")"), true, true },
+        { "2,500 nested objects (under the answer's cap)", repeated (R"({"a":)", 2500) + "1" + std::string (2500, '}'),
+          false, false },
+        { "16,000 nested objects (under the cache file's cap)",
+          repeated (R"({"a":)", 16000) + "1" + std::string (16000, '}'), false, false },
+        { "16,000 brackets in a good answer", freshObject (now, R"(, "extra": )" + std::string (16000, '[')), false,
+          false },
+        { "nesting at the limit",
+          freshObject (now, R"(, "extra": )" + std::string ((size_t) depth - 1, '[') + "1"
+                                + std::string ((size_t) depth - 1, ']')),
+          true, true },
+        { "one level deeper",
+          freshObject (now,
+                       R"(, "extra": )" + std::string ((size_t) depth, '[') + "1" + std::string ((size_t) depth, ']')),
+          false, false },
+        { "brackets and braces inside a string",
+          freshObject (now, R"(, "changelog": ")" + repeated ("[{", 4000) + "\""), true, true },
+        { "escaped quotes around brackets",
+          freshObject (now, R"(, "changelog": "say \"[[[[[[[[[[\" {{{{{{{{{{ \\\"]]", )"
+                            R"("version_disponible": "\\[{[{[{[{[{[{[{[{[{")"),
+          true, true },
         { "a string ending in an escaped backslash, then deep nesting",
           freshObject (now, R"(, "changelog": "ends in a backslash \\", "extra": )" + std::string (100, '[')
-                                + std::string (100, ']')), false, false },
+                                + std::string (100, ']')),
+          false, false },
         { "a single-quoted string with brackets and a double quote",
           freshObject (now, R"(, "extra": '[[[[[[[[[[ {{{{{{{{{{ " ]]')"), true, true },
         { "deep nesting between single-quoted double quotes",
-          freshObject (now, R"(, "extra": ['"', )" + std::string (100, '[') + std::string (100, ']') + R"(, '"'])"), false, false },
+          freshObject (now, R"(, "extra": ['"', )" + std::string (100, '[') + std::string (100, ']') + R"(, '"'])"),
+          false, false },
         { "an answer of 16 KiB", freshObjectOfSize (now, answerCap), true, true },
         { "an answer one byte over 16 KiB", freshObjectOfSize (now, answerCap + 1), false, true },
         { "a cache file at its cap", freshObjectOfSize (now, cacheCap), false, true },
@@ -633,7 +725,11 @@ TEST_F (VersionChecker, HostileCacheFilesCountAsNoCache)
 // control characters become six-byte escapes, and JUCE 7 escapes every other non-ASCII character.
 TEST_F (VersionChecker, CacheOfTheLargestAnswerIsReadBack)
 {
-    struct Row { const char* what; std::string character; };
+    struct Row
+    {
+        const char* what;
+        std::string character;
+    };
     const Row rows[] = {
         { "control characters", "\x01" },
         { "two-byte letters", "\xc3\xa1" },
@@ -646,7 +742,8 @@ TEST_F (VersionChecker, CacheOfTheLargestAnswerIsReadBack)
         root.deleteRecursively();
         callbackCount->store (0);
 
-        const std::string head = R"({"hay_actualizacion": true, "url_descarga": "https://velmorand.com/d", "changelog": ")";
+        const std::string head =
+            R"({"hay_actualizacion": true, "url_descarga": "https://velmorand.com/d", "changelog": ")";
         auto fill = (size_t) VelmorandVersionChecker::maxResponseBytes - head.size() - 2;
         const auto answer = head + repeated (row.character, (int) (fill / row.character.size()))
                             + std::string (fill % row.character.size(), 'x') + "\"}";
@@ -674,14 +771,24 @@ TEST_F (VersionChecker, CachePathThatIsNotARegularFileCountsAsNoCache)
 {
     const auto elsewhere = root.getChildFile ("elsewhere.json");
     const auto fifo = root.getChildFile ("fifo");
-    const auto link = [this] (const juce::File& target) { ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), cacheFile().getFullPathName().toRawUTF8()), 0); };
+    const auto link = [this] (const juce::File& target)
+    { ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), cacheFile().getFullPathName().toRawUTF8()), 0); };
 
-    struct Row { const char* what; std::function<void()> prepare; };
+    struct Row
+    {
+        const char* what;
+        std::function<void()> prepare;
+    };
     const Row rows[] = {
         { "a FIFO", [&] { ASSERT_EQ (::mkfifo (cacheFile().getFullPathName().toRawUTF8(), 0600), 0); } },
         { "a symbolic link to a fresh cache file", [&] { link (elsewhere); } },
         { "a symbolic link to /dev/zero", [&] { link (juce::File ("/dev/zero")); } },
-        { "a symbolic link to a FIFO", [&] { ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0); link (fifo); } },
+        { "a symbolic link to a FIFO",
+          [&]
+          {
+              ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+              link (fifo);
+          } },
         { "a folder", [&] { ASSERT_TRUE (cacheFile().createDirectory().wasOk()); } },
     };
 
@@ -750,11 +857,24 @@ TEST_F (VersionChecker, StaleForeignOrBrokenCachesCauseARequest)
         { "from the future", [&] { writeCache (now + hourMs, version, true); } },
         { "for version 0.9.0", [&] { writeCache (now - hourMs, "0.9.0", true); } },
         { "for version 1.0.0-rc", [&] { writeCache (now - hourMs, "1.0.0-rc", true); } },
-        { "not JSON", [&] { ASSERT_TRUE (cacheFolder.createDirectory().wasOk()); cacheFile().replaceWithText ("not json"); } },
-        { "an array", [&] { ASSERT_TRUE (cacheFolder.createDirectory().wasOk()); cacheFile().replaceWithText ("[1, 2]"); } },
-        { "without time stamp", [&] {
+        { "not JSON",
+          [&]
+          {
               ASSERT_TRUE (cacheFolder.createDirectory().wasOk());
-              cacheFile().replaceWithText (R"({"checkedAgainstVersion": "1.0.0", "hay_actualizacion": true})"); } },
+              cacheFile().replaceWithText ("not json");
+          } },
+        { "an array",
+          [&]
+          {
+              ASSERT_TRUE (cacheFolder.createDirectory().wasOk());
+              cacheFile().replaceWithText ("[1, 2]");
+          } },
+        { "without time stamp",
+          [&]
+          {
+              ASSERT_TRUE (cacheFolder.createDirectory().wasOk());
+              cacheFile().replaceWithText (R"({"checkedAgainstVersion": "1.0.0", "hay_actualizacion": true})");
+          } },
     };
 
     for (const auto& c : cases)
@@ -800,8 +920,8 @@ TEST_F (VersionChecker, UnwritableCacheFolderIsIgnored)
 TEST_F (VersionChecker, EmptyCacheLocationMeansNoCache)
 {
     TestHttpServer server (TestHttpServer::json (fullAnswer));
-    auto checker = std::make_unique<VelmorandVersionChecker> (product, version, [count = callbackCount] { ++*count; },
-                                                              server.getEndpoint(), juce::File());
+    auto checker = std::make_unique<VelmorandVersionChecker> (
+        product, version, [count = callbackCount] { ++*count; }, server.getEndpoint(), juce::File());
     ASSERT_TRUE (waitForCallback());
     EXPECT_TRUE (checker->isNewVersionAvailable());
     EXPECT_EQ (server.getRequestCount(), 1);
@@ -832,7 +952,12 @@ TEST_F (VersionChecker, CacheWriteCutShortLeavesTheOldCache)
     const auto newSize = cacheFile().getSize();
     ASSERT_GT (newSize, 100);
 
-    struct Row { const char* what; juce::int64 limit; bool replaced; };
+    struct Row
+    {
+        const char* what;
+        juce::int64 limit;
+        bool replaced;
+    };
     const Row rows[] = {
         { "not one byte", 0, false },
         { "one byte", 1, false },
@@ -987,8 +1112,8 @@ TEST_F (VersionChecker, HandedOverCheckerRunsNoCallback)
         SCOPED_TRACE ("arriving after the hand-over");
         cacheFile().deleteFile();
         TestHttpServer server (TestHttpServer::held (TestHttpServer::json (fullAnswer)));
-        auto checker = std::make_unique<test::LoggingChecker> ([count = callbackCount] { ++*count; }, server.getEndpoint(),
-                                                               cacheFolder, log);
+        auto checker = std::make_unique<test::LoggingChecker> ([count = callbackCount] { ++*count; },
+                                                               server.getEndpoint(), cacheFolder, log);
         auto* handedOver = checker.get();
         ASSERT_TRUE (pumpUntil ([&] { return server.getRequestCount() == 1; }, answerTimeoutMs));
         closer->close (std::move (checker));
@@ -1022,8 +1147,8 @@ TEST_F (VersionChecker, LastReferenceToTheCloserWaitsForEveryCheckerHandedOver)
 
     for (int i = 0; i < 2; ++i)
     {
-        auto checker = std::make_unique<test::LoggingChecker> ([count = callbackCount] { ++*count; }, server.getEndpoint(),
-                                                               cacheFolder, log);
+        auto checker = std::make_unique<test::LoggingChecker> ([count = callbackCount] { ++*count; },
+                                                               server.getEndpoint(), cacheFolder, log);
         ASSERT_TRUE (pumpUntil ([&] { return server.getRequestCount() == i + 1; }, answerTimeoutMs));
         (*first)->close (std::move (checker));
     }
@@ -1058,13 +1183,16 @@ TEST_F (VersionChecker, ConnectionFailuresGiveNoCallbackAndNoCache)
     const std::vector<std::pair<const char*, TestHttpServer::Answer>> answers {
         { "closed without answer", TestHttpServer::closeImmediately() },
         { "not HTTP", TestHttpServer::raw ("garbage that is not HTTP at all\r\n\r\n") },
-        { "body cut short", TestHttpServer::raw ("HTTP/1.1 200 OK\r\nContent-Length: 500\r\nConnection: close\r\n\r\n"
-                                                 "{\"hay_actualizacion\": true, \"url_descarga\": \"https://velmorand.com/d\"}") },
+        { "body cut short",
+          TestHttpServer::raw ("HTTP/1.1 200 OK\r\nContent-Length: 500\r\nConnection: close\r\n\r\n"
+                               "{\"hay_actualizacion\": true, \"url_descarga\": \"https://velmorand.com/d\"}") },
         // The same, with the rest of the (complete-looking) object arriving while the body is read.
-        { "body cut short while reading", TestHttpServer::raw ("HTTP/1.1 200 OK\r\nContent-Length: 500\r\nConnection: close\r\n\r\n"
-                                                               "{\"hay_actualizacion\": true, ",
-                                                               "\"url_descarga\": \"https://velmorand.com/d\"}") },
-        { "headers only, then closed", TestHttpServer::raw ("HTTP/1.1 200 OK\r\nContent-Length: 500\r\nConnection: close\r\n\r\n") },
+        { "body cut short while reading",
+          TestHttpServer::raw ("HTTP/1.1 200 OK\r\nContent-Length: 500\r\nConnection: close\r\n\r\n"
+                               "{\"hay_actualizacion\": true, ",
+                               "\"url_descarga\": \"https://velmorand.com/d\"}") },
+        { "headers only, then closed",
+          TestHttpServer::raw ("HTTP/1.1 200 OK\r\nContent-Length: 500\r\nConnection: close\r\n\r\n") },
     };
 
     {
@@ -1133,8 +1261,10 @@ TEST_F (VersionChecker, EmptyOnResultStillWritesTheCache)
 
 TEST_F (VersionChecker, RedirectsAreFollowed)
 {
-    TestHttpServer server ({ TestHttpServer::raw ("HTTP/1.1 302 Found\r\nLocation: /moved\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"),
-                             TestHttpServer::json (fullAnswer) });
+    TestHttpServer server (
+        { TestHttpServer::raw (
+              "HTTP/1.1 302 Found\r\nLocation: /moved\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"),
+          TestHttpServer::json (fullAnswer) });
     auto checker = makeChecker (server.getEndpoint());
     ASSERT_TRUE (waitForCallback());
     EXPECT_EQ (server.getRequestCount(), 2);

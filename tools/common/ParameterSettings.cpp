@@ -65,8 +65,8 @@ ParameterSettings::Setting ParameterSettings::resolve (const juce::String& id, c
             double v = 0;
             if (ToolMain::parseNumber (text, v) && exactlyEqual (v, std::floor (v)) && v >= 0 && v < steps)
                 return { index, id, (float) (v / (steps - 1)) };
-            throw Error { "unknown choice \"" + text + "\" for " + id + " (choices: \"" + labels.joinIntoString ("\", \"")
-                          + "\")" };
+            throw Error { "unknown choice \"" + text + "\" for " + id + " (choices: \""
+                          + labels.joinIntoString ("\", \"") + "\")" };
         }
 
         double value = 0;

@@ -14,9 +14,9 @@ class ParameterSettings
 public:
     struct Setting
     {
-        int index;            // in host order: the hosted plug-in's parameter list starts the same way
+        int index; // in host order: the hosted plug-in's parameter list starts the same way
         juce::String id;
-        float normalised;     // 0..1, as hosts set parameters
+        float normalised; // 0..1, as hosts set parameters
     };
 
     /** A setting that cannot be used; message says why, in one line. */

@@ -55,16 +55,17 @@ int ToolMain::run (int argc, char* argv[], const char* toolName, const char* usa
     }
 
     juce::ScopedJuceInitialiser_GUI framework;
-    return juce::ConsoleApplication::invokeCatchingFailures ([&]
-    {
-        try
+    return juce::ConsoleApplication::invokeCatchingFailures (
+        [&]
         {
-            return body (args);
-        }
-        catch (const std::exception& e)
-        {
-            fail (e.what(), failureStatus);
-        }
-    });
+            try
+            {
+                return body (args);
+            }
+            catch (const std::exception& e)
+            {
+                fail (e.what(), failureStatus);
+            }
+        });
 }
 } // namespace veranto

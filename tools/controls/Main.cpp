@@ -6,8 +6,8 @@
 #include "processor/Controls.h"
 
 #include <charconv>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 using namespace veranto;
@@ -55,7 +55,8 @@ std::string number (int value) { return std::to_string (value); }
 
 std::string rectangle (juce::Rectangle<int> r)
 {
-    return "[" + number (r.getX()) + ", " + number (r.getY()) + ", " + number (r.getWidth()) + ", " + number (r.getHeight()) + "]";
+    return "[" + number (r.getX()) + ", " + number (r.getY()) + ", " + number (r.getWidth()) + ", "
+           + number (r.getHeight()) + "]";
 }
 
 std::string point (juce::Point<float> p) { return "[" + number (p.x) + ", " + number (p.y) + "]"; }
@@ -73,25 +74,27 @@ std::string describe (const Control& c)
     std::string choices;
     for (std::size_t k = 0; k < c.numChoices; ++k)
         choices += std::string (k > 0 ? ", " : "") + "{\"label\": " + quoted (c.choices[k].label)
-                 + ", \"legend\": " + quoted (c.choices[k].legend) + "}";
+                   + ", \"legend\": " + quoted (c.choices[k].legend) + "}";
 
     char cap[16];
     std::snprintf (cap, sizeof (cap), "#%06x", (unsigned) (c.knobCap & 0xffffffu));
     const auto place = PanelGeometry::placeOf (c);
 
     std::string json = "    {\"id\": " + quoted (c.id) + ", \"name\": " + quoted (c.name);
-    json += ", \"kind\": " + quoted (kindNames[(size_t) c.kind]) + ", \"stage\": " + quoted (stageNames[(size_t) c.stage]);
+    json +=
+        ", \"kind\": " + quoted (kindNames[(size_t) c.kind]) + ", \"stage\": " + quoted (stageNames[(size_t) c.stage]);
     json += ", \"group\": "
-          + (c.group != nullptr ? "{\"id\": " + quoted (c.group->id) + ", \"name\": " + quoted (c.group->name) + "}" : "null");
+            + (c.group != nullptr ? "{\"id\": " + quoted (c.group->id) + ", \"name\": " + quoted (c.group->name) + "}"
+                                  : "null");
     json += ",\n     \"minimum\": " + number (c.minimum) + ", \"maximum\": " + number (c.maximum) + ", \"step\": "
-          + number (c.step) + ", \"default\": " + number (c.defaultValue) + ", \"unit\": " + quoted (c.unit);
+            + number (c.step) + ", \"default\": " + number (c.defaultValue) + ", \"unit\": " + quoted (c.unit);
     json += ",\n     \"choices\": [" + choices + "]";
     json += ",\n     \"legend\": " + quoted (c.legend) + ", \"symbol\": " + quoted (symbolNames[(size_t) c.symbol]);
     if (c.kind == Control::Kind::knob)
         json += ", \"scale\": [" + number (c.scaleLow) + ", " + number (c.scaleHigh) + "], \"cap\": " + quoted (cap)
-              + ", \"matte\": " + (c.matte ? "true" : "false") + ", \"mirrorDrag\": " + quoted (c.mirrorDrag);
+                + ", \"matte\": " + (c.matte ? "true" : "false") + ", \"mirrorDrag\": " + quoted (c.mirrorDrag);
     json += ",\n     \"place\": " + rectangle (place) + ", \"centre\": [" + number (c.place.centreX()) + ", "
-          + number (c.place.centreY()) + "]";
+            + number (c.place.centreY()) + "]";
     json += ",\n     \"tabOrder\": " + number (c.tabOrder) + ", \"description\": " + quoted (c.description) + "}";
     return json;
 }
@@ -99,13 +102,16 @@ std::string describe (const Control& c)
 std::string panel()
 {
     namespace G = PanelGeometry;
-    std::string json = "  \"panel\": {\"width\": " + number (G::designWidth) + ", \"height\": " + number (G::designHeight);
-    json += ",\n    \"bypassLamp\": " + rectangle (G::bypassLed) + ", \"bypassLampDiameter\": " + number (G::bypassLedDiameter);
+    std::string json =
+        "  \"panel\": {\"width\": " + number (G::designWidth) + ", \"height\": " + number (G::designHeight);
+    json += ",\n    \"bypassLamp\": " + rectangle (G::bypassLed)
+            + ", \"bypassLampDiameter\": " + number (G::bypassLedDiameter);
     json += ",\n    \"inputMeter\": " + rectangle (G::inputMeter) + ", \"outputMeter\": " + rectangle (G::outputMeter);
     json += ",\n    \"levelMeterLeds\": {\"first\": " + point (G::levelMeterFirstLed) + ", \"step\": "
-          + point (G::levelMeterLedStep) + ", \"diameter\": " + number (G::levelMeterLedDiameter) + "}";
-    json += ",\n    \"grMeter\": " + rectangle (G::grMeter) + ", \"grMeterLeds\": {\"first\": " + point (G::grMeterFirstLed)
-          + ", \"step\": " + point (G::grMeterLedStep) + ", \"diameter\": " + number (G::grMeterLedDiameter) + "}";
+            + point (G::levelMeterLedStep) + ", \"diameter\": " + number (G::levelMeterLedDiameter) + "}";
+    json += ",\n    \"grMeter\": " + rectangle (G::grMeter)
+            + ", \"grMeterLeds\": {\"first\": " + point (G::grMeterFirstLed)
+            + ", \"step\": " + point (G::grMeterLedStep) + ", \"diameter\": " + number (G::grMeterLedDiameter) + "}";
     json += ",\n    \"valveWindows\": " + rectangle (G::valveWindows) + ", \"logo\": " + rectangle (G::logo) + "}";
     return json;
 }
@@ -125,7 +131,4 @@ int run (const juce::ArgumentList& args)
 }
 } // namespace
 
-int main (int argc, char** argv)
-{
-    return ToolMain::run (argc, argv, "veranto-controls", usage, run);
-}
+int main (int argc, char** argv) { return ToolMain::run (argc, argv, "veranto-controls", usage, run); }

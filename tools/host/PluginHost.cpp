@@ -36,8 +36,8 @@ std::unique_ptr<juce::PluginDescription> PluginHost::describe (const juce::File&
     return std::make_unique<juce::PluginDescription> (*types.getFirst());
 }
 
-std::unique_ptr<juce::AudioPluginInstance> PluginHost::load (const juce::File& bundle, double sampleRate,
-                                                             int blockSize, juce::String& error)
+std::unique_ptr<juce::AudioPluginInstance> PluginHost::load (const juce::File& bundle, double sampleRate, int blockSize,
+                                                             juce::String& error)
 {
     auto description = describe (bundle, error);
     if (description == nullptr)
@@ -59,7 +59,8 @@ namespace
 juce::File findShadowingCopy (const juce::File& bundle, const juce::String& uri)
 {
     const juce::File home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    for (const auto& folder : { home.getChildFile (".lv2"), juce::File ("/usr/local/lib/lv2"), juce::File ("/usr/lib/lv2") })
+    for (const auto& folder :
+         { home.getChildFile (".lv2"), juce::File ("/usr/local/lib/lv2"), juce::File ("/usr/lib/lv2") })
         for (const auto& other : folder.findChildFiles (juce::File::findDirectories, false, "*.lv2"))
             if (other != bundle && other.getChildFile ("manifest.ttl").loadFileAsString().contains ("<" + uri + ">"))
                 return other;

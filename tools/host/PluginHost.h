@@ -11,8 +11,8 @@ class PluginHost
 {
 public:
     // Returns null and sets error when the bundle cannot be scanned or instantiated.
-    static std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double sampleRate,
-                                                            int blockSize, juce::String& error);
+    static std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double sampleRate, int blockSize,
+                                                            juce::String& error);
 
     static std::unique_ptr<juce::PluginDescription> describe (const juce::File& bundle, juce::String& error);
 

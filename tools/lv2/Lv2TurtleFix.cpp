@@ -34,7 +34,7 @@ struct Token
     enum class Kind
     {
         word, // prefixed names, keywords, numbers, literal suffixes
-        iri,  // <...>
+        iri, // <...>
         text, // "..." or """..."""
         punctuation
     };
@@ -88,7 +88,8 @@ std::vector<Token> tokenise (const std::string& s)
         else
         {
             auto j = i;
-            while (j < s.size() && ! isSpace (s[j]) && ! isPunctuation (s[j]) && s[j] != '<' && s[j] != '"' && s[j] != '#')
+            while (j < s.size() && ! isSpace (s[j]) && ! isPunctuation (s[j]) && s[j] != '<' && s[j] != '"'
+                   && s[j] != '#')
                 ++j;
             // A name or number never ends in '.': a final one ends the statement.
             if (j - i > 1 && s[j - 1] == '.')
@@ -186,7 +187,12 @@ std::vector<Statement> statements (const std::string& s, const std::vector<Token
 class TurtleFile
 {
 public:
-    explicit TurtleFile (std::string textIn) : text (std::move (textIn)), tokens (tokenise (text)), parsed (statements (text, tokens)) {}
+    explicit TurtleFile (std::string textIn)
+        : text (std::move (textIn))
+        , tokens (tokenise (text))
+        , parsed (statements (text, tokens))
+    {
+    }
 
     std::string token (size_t k) const { return text.substr (tokens[k].begin, tokens[k].end - tokens[k].begin); }
 
@@ -240,8 +246,8 @@ void spreadScalePoints (const TurtleFile& file, std::vector<Edit>& edits)
         const auto* minimum = file.first (statement, "lv2:minimum", 0);
         const auto* maximum = file.first (statement, "lv2:maximum", 0);
         double low = 0, high = 0;
-        if (statement.scalePoints < 2 || minimum == nullptr || maximum == nullptr || ! file.number (minimum->objectToken, low)
-            || ! file.number (maximum->objectToken, high))
+        if (statement.scalePoints < 2 || minimum == nullptr || maximum == nullptr
+            || ! file.number (minimum->objectToken, low) || ! file.number (maximum->objectToken, high))
             continue; // the check after writing reports it
         for (const auto& o : statement.objects)
             if (o.predicate == "rdf:value" && o.scalePoint >= 0)
@@ -260,7 +266,8 @@ void fixMaintainer (const TurtleFile& file, const std::string& homepage, std::ve
             if (file.token (o.objectToken) != "<>")
                 continue;
             if (o.predicate == "foaf:homepage")
-                edits.push_back ({ file.tokens[o.objectToken].begin, file.tokens[o.objectToken].end, "<" + homepage + ">" });
+                edits.push_back (
+                    { file.tokens[o.objectToken].begin, file.tokens[o.objectToken].end, "<" + homepage + ">" });
             else if (o.predicate == "foaf:mbox" && o.objectToken == o.predicateToken + 1)
             {
                 // From the predicate to the ';' after the object, and the whole line if nothing else is on it.
@@ -311,13 +318,14 @@ std::string problem (const TurtleFile& file, const std::string& homepage)
                     continue;
                 double v = 0;
                 if (! file.number (o.objectToken, v) || std::abs (v - o.scalePoint) > 1.0e-6)
-                    return subject + ": scale point " + std::to_string (o.scalePoint) + " has the value " + file.token (o.objectToken)
-                           + ", not its plain value " + std::to_string (o.scalePoint);
+                    return subject + ": scale point " + std::to_string (o.scalePoint) + " has the value "
+                           + file.token (o.objectToken) + ", not its plain value " + std::to_string (o.scalePoint);
                 ++values[(size_t) o.scalePoint];
             }
             for (size_t k = 0; k < values.size(); ++k)
                 if (values[k] != 1)
-                    return subject + ": scale point " + std::to_string (k) + " has " + std::to_string (values[k]) + " rdf:value";
+                    return subject + ": scale point " + std::to_string (k) + " has " + std::to_string (values[k])
+                           + " rdf:value";
         }
         for (const auto& o : statement.objects)
             if (o.predicate == "foaf:homepage")

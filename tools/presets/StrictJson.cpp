@@ -11,7 +11,10 @@ constexpr int maxDepth = 32;
 class Reader
 {
 public:
-    explicit Reader (const std::string& textIn) : text (textIn) {}
+    explicit Reader (const std::string& textIn)
+        : text (textIn)
+    {
+    }
 
     StrictJson::Value document()
     {
@@ -25,10 +28,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail (const std::string& what) const
-    {
-        throw StrictJson::Error { what, line };
-    }
+    [[noreturn]] void fail (const std::string& what) const { throw StrictJson::Error { what, line }; }
 
     bool atEnd() const noexcept { return pos >= text.size(); }
     char peek() const noexcept { return atEnd() ? '\0' : text[pos]; }
@@ -128,21 +128,22 @@ private:
     void parseObject (StrictJson::Value& value, int depth)
     {
         value.type = StrictJson::Value::Type::object;
-        parseSequence ('}', "',' or '}' in an object", [&]
-        {
-            if (peek() != '"')
-                fail ("expected a key in double quotes");
-            const int keyLine = line;
-            auto key = parseString();
-            for (const auto& member : value.members)
-                if (member.first == key)
-                {
-                    line = keyLine;
-                    fail ("key " + StrictJson::quoted (key) + " appears twice in one object");
-                }
-            expect (':', "':' after a key");
-            value.members.emplace_back (std::move (key), parseValue (depth + 1));
-        });
+        parseSequence ('}', "',' or '}' in an object",
+                       [&]
+                       {
+                           if (peek() != '"')
+                               fail ("expected a key in double quotes");
+                           const int keyLine = line;
+                           auto key = parseString();
+                           for (const auto& member : value.members)
+                               if (member.first == key)
+                               {
+                                   line = keyLine;
+                                   fail ("key " + StrictJson::quoted (key) + " appears twice in one object");
+                               }
+                           expect (':', "':' after a key");
+                           value.members.emplace_back (std::move (key), parseValue (depth + 1));
+                       });
     }
 
     void parseArray (StrictJson::Value& value, int depth)
@@ -190,7 +191,7 @@ private:
         for (int i = 0; i < 4; ++i, ++pos)
         {
             const char c = peek();
-            const int digit = c >= '0' && c <= '9' ? c - '0'
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
                               : c >= 'a' && c <= 'f' ? c - 'a' + 10
                               : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                      : -1;
@@ -218,7 +219,10 @@ private:
     void appendUtf8Sequence (std::string& out)
     {
         const auto lead = (unsigned char) text[pos];
-        const int length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+        const int length = lead >= 0xc2 && lead <= 0xdf   ? 2
+                           : lead >= 0xe0 && lead <= 0xef ? 3
+                           : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                          : 0;
         std::uint32_t code = lead & (0x7fu >> length);
         if (length == 0 || text.size() - pos < (size_t) length)
             fail ("bytes that are not UTF-8");
@@ -314,10 +318,7 @@ const char* StrictJson::Value::typeName() const noexcept
     return "?";
 }
 
-StrictJson::Value StrictJson::parse (const std::string& text)
-{
-    return Reader (text).document();
-}
+StrictJson::Value StrictJson::parse (const std::string& text) { return Reader (text).document(); }
 
 std::string StrictJson::quoted (const std::string& text)
 {

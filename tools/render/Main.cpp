@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 using namespace veranto;
 
@@ -25,10 +25,19 @@ struct Options
     juce::File output;
     std::vector<ParameterSettings::Setting> settings; // --set, in command-line order
     juce::StringArray settingTexts;
-    struct TimedSetting { double seconds; ParameterSettings::Setting setting; juce::String text; };
+    struct TimedSetting
+    {
+        double seconds;
+        ParameterSettings::Setting setting;
+        juce::String text;
+    };
     std::vector<TimedSetting> changes; // --at: a setting changed during the render
-    struct Sweep { ParameterSettings::Setting from, to; juce::String text; };
-    std::vector<Sweep> sweeps;          // --sweep: a parameter moved across the whole render
+    struct Sweep
+    {
+        ParameterSettings::Setting from, to;
+        juce::String text;
+    };
+    std::vector<Sweep> sweeps; // --sweep: a parameter moved across the whole render
     double demoRate = 44100.0;
     int demoChannels = 2;
     int blockSize = 512;
@@ -37,14 +46,14 @@ struct Options
 };
 
 constexpr const char* usage =
-                 "usage: veranto-render --out FILE.wav [--in FILE] [--set ID=VALUE]... [--plugin BUNDLE.vst3]\n"
-                 "                      [--at SECONDS ID=VALUE]... [--sweep ID=FROM:TO]...\n"
-                 "                      [--block N] [--float] [--rate HZ] [--mono] [--quiet]\n"
-                 "  Without --in, renders a built-in acoustic-guitar demo (--rate and --mono apply to it).\n"
-                 "  ID is a parameter ID (IN_GAIN, HPF_STATE, ...); VALUE is in the parameter's unit or a choice label.\n"
-                 "  --at changes a setting when the plug-in reaches that time of the input (the block is split\n"
-                 "  there, as automation between a DAW's blocks); --sweep moves a\n"
-                 "  parameter in a straight line from FROM to TO over the input, once per block.\n";
+    "usage: veranto-render --out FILE.wav [--in FILE] [--set ID=VALUE]... [--plugin BUNDLE.vst3]\n"
+    "                      [--at SECONDS ID=VALUE]... [--sweep ID=FROM:TO]...\n"
+    "                      [--block N] [--float] [--rate HZ] [--mono] [--quiet]\n"
+    "  Without --in, renders a built-in acoustic-guitar demo (--rate and --mono apply to it).\n"
+    "  ID is a parameter ID (IN_GAIN, HPF_STATE, ...); VALUE is in the parameter's unit or a choice label.\n"
+    "  --at changes a setting when the plug-in reaches that time of the input (the block is split\n"
+    "  there, as automation between a DAW's blocks); --sweep moves a\n"
+    "  parameter in a straight line from FROM to TO over the input, once per block.\n";
 
 ParameterSettings::Setting setting (const juce::String& assignment)
 {
@@ -165,7 +174,10 @@ void printLevels (const char* what, const juce::AudioBuffer<float>& b)
 class ProgressBar
 {
 public:
-    ProgressBar (bool enabled) : active (enabled) {}
+    ProgressBar (bool enabled)
+        : active (enabled)
+    {
+    }
     void show (double fraction)
     {
         if (! active)
@@ -203,7 +215,7 @@ juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate)
         ToolMain::fail ("cannot read audio from " + file.getFullPathName() + " (WAV, AIFF or FLAC expected)");
     if (reader->numChannels < 1 || reader->numChannels > 2)
         ToolMain::fail ("the input has " + juce::String (reader->numChannels)
-                         + " channels; the plug-in takes mono or stereo");
+                        + " channels; the plug-in takes mono or stereo");
     if (reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max() - 1000000)
         ToolMain::fail ("the input is too long");
 
@@ -217,7 +229,7 @@ juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate)
 // A WAV writer that owns the stream once made (32 bits are floating point); the stream stays
 // with the caller when it cannot be made.
 std::unique_ptr<juce::AudioFormatWriter> makeWavWriter (std::unique_ptr<juce::OutputStream>& stream, double sampleRate,
-                                                       int numChannels, int bits)
+                                                        int numChannels, int bits)
 {
     juce::WavAudioFormat wav;
 #if JUCE_MAJOR_VERSION >= 8
@@ -309,14 +321,24 @@ int run (const juce::ArgumentList& args)
     if (! plugin->setBusesLayout (layout))
         ToolMain::fail ("the plug-in refused a " + set.getDescription() + " layout");
 
-    struct TimedChange { juce::int64 sample; juce::AudioProcessorParameter* parameter; float normalised; };
+    struct TimedChange
+    {
+        juce::int64 sample;
+        juce::AudioProcessorParameter* parameter;
+        float normalised;
+    };
     std::vector<TimedChange> changes;
     for (const auto& c : options.changes)
         changes.push_back ({ (juce::int64) std::llround (c.seconds * sampleRate), &hostedParameter (*plugin, c.setting),
                              c.setting.normalised });
-    std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+    std::stable_sort (changes.begin(), changes.end(),
+                      [] (const auto& a, const auto& b) { return a.sample < b.sample; });
 
-    struct Sweep { juce::AudioProcessorParameter* parameter; float from, to; };
+    struct Sweep
+    {
+        juce::AudioProcessorParameter* parameter;
+        float from, to;
+    };
     std::vector<Sweep> sweeps;
     for (const auto& s : options.sweeps)
         sweeps.push_back ({ &hostedParameter (*plugin, s.from), s.from.normalised, s.to.normalised });
@@ -353,7 +375,8 @@ int run (const juce::ArgumentList& args)
         for (; nextChange < changes.size() && changes[nextChange].sample <= pos; ++nextChange)
             changes[nextChange].parameter->setValueNotifyingHost (changes[nextChange].normalised);
         for (const auto& s : sweeps)
-            s.parameter->setValueNotifyingHost (s.from + (s.to - s.from) * (float) juce::jmin (1.0, (double) pos / length));
+            s.parameter->setValueNotifyingHost (s.from
+                                                + (s.to - s.from) * (float) juce::jmin (1.0, (double) pos / length));
 
         n = juce::jmin (options.blockSize, total - pos);
         if (nextChange < changes.size())
@@ -404,7 +427,4 @@ int run (const juce::ArgumentList& args)
 }
 } // namespace
 
-int main (int argc, char* argv[])
-{
-    return ToolMain::run (argc, argv, "veranto-render", usage, run);
-}
+int main (int argc, char* argv[]) { return ToolMain::run (argc, argv, "veranto-render", usage, run); }

@@ -80,7 +80,8 @@ Options parseArguments (const juce::ArgumentList& args)
         else if (a == "--width")
         {
             const double value = number();
-            if (! exactlyEqual (value, std::floor (value)) || value < EditorWidth::minimum || value > EditorWidth::maximum)
+            if (! exactlyEqual (value, std::floor (value)) || value < EditorWidth::minimum
+                || value > EditorWidth::maximum)
                 ToolMain::fail ("--width must be a whole number from " + juce::String (EditorWidth::minimum) + " to "
                                 + juce::String (EditorWidth::maximum));
             o.width = (int) value;
@@ -149,7 +150,9 @@ int run (const juce::ArgumentList& args)
         answer->setProperty ("changelog", "");
         answer->setProperty ("url_descarga", *o.updateUrl);
         if (! cacheFolder.createDirectory()
-            || ! cacheFolder.getChildFile (juce::String (VerantoAudioProcessorEditor::updateProductCode) + "_version_cache.json")
+            || ! cacheFolder
+                     .getChildFile (juce::String (VerantoAudioProcessorEditor::updateProductCode)
+                                    + "_version_cache.json")
                      .replaceWithText (juce::JSON::toString (juce::var (answer.get()))))
         {
             ToolMain::fail ("cannot write to " + cacheFolder.getFullPathName(), ToolMain::failureStatus);
@@ -158,12 +161,15 @@ int run (const juce::ArgumentList& args)
 
     juce::Image image;
     {
-        VerantoAudioProcessorEditor editor (processor, [&] (std::function<void()> onResult) -> std::unique_ptr<VelmorandVersionChecker>
-        {
-            if (! o.updateUrl)
-                return nullptr;
-            return VerantoAudioProcessorEditor::makeVersionChecker (std::move (onResult), unusedEndpoint, cacheFolder);
-        });
+        VerantoAudioProcessorEditor editor (
+            processor,
+            [&] (std::function<void()> onResult) -> std::unique_ptr<VelmorandVersionChecker>
+            {
+                if (! o.updateUrl)
+                    return nullptr;
+                return VerantoAudioProcessorEditor::makeVersionChecker (std::move (onResult), unusedEndpoint,
+                                                                        cacheFolder);
+            });
 
         auto& canvas = *editor.getCanvas();
         OruCanvas::Probe::useMeters (canvas, o.meters);
@@ -198,7 +204,4 @@ int run (const juce::ArgumentList& args)
 }
 } // namespace
 
-int main (int argc, char** argv)
-{
-    return ToolMain::run (argc, argv, "veranto-snapshot", usage, run);
-}
+int main (int argc, char** argv) { return ToolMain::run (argc, argv, "veranto-snapshot", usage, run); }
