@@ -1,9 +1,9 @@
 #include "editor/OruBypassLed.h"
 
 #include "common/ExactlyEqual.h"
-#include "editor/DrawLed.h"
-#include "editor/LedFade.h"
-#include "editor/PanelGeometry.h"
+#include "editor/OruLedFade.h"
+#include "editor/OruLedPainter.h"
+#include "editor/OruPanelGeometry.h"
 
 #include <utility>
 
@@ -15,14 +15,14 @@ constexpr float fallPerCall = 0.3703704f; // a little over a third: red to green
 } // namespace
 
 OruBypassLed::OruBypassLed()
-    : look (LedLook::of (LedColours::bypass, glow))
+    : look (OruLedLook::of (OruLedColours::bypass, glow))
 {
 }
 
 bool OruBypassLed::updateFade()
 {
-    LedFade::step (glow, bypassed ? 1.0f : 0.0f, fallPerCall);
-    const auto before = std::exchange (look, LedLook::of (LedColours::bypass, glow));
+    OruLedFade::step (glow, bypassed ? 1.0f : 0.0f, fallPerCall);
+    const auto before = std::exchange (look, OruLedLook::of (OruLedColours::bypass, glow));
     return look != before;
 }
 
@@ -30,6 +30,6 @@ bool OruBypassLed::isSettled() const noexcept { return exactlyEqual (glow, bypas
 
 void OruBypassLed::paint (juce::Graphics& g)
 {
-    drawLed (g, getLocalBounds().toFloat().getCentre(), PanelGeometry::bypassLedDiameter, look);
+    OruLedPainter::paint (g, getLocalBounds().toFloat().getCentre(), OruPanelGeometry::bypassLedDiameter, look);
 }
 } // namespace veranto

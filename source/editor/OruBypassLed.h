@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/LedLook.h"
+#include "editor/OruLedLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,7 +15,7 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    // One fade step toward `bypassed`; returns true if the lamp looks different (LedLook).
+    // One fade step toward `bypassed`; returns true if the lamp looks different (OruLedLook).
     bool updateFade();
 
     // The glow has reached `bypassed`: no step can change anything.
@@ -27,7 +27,7 @@ public:
 
 private:
     float glow = 0.0f; // 0 shows green, 1 red
-    LedLook look; // as last painted
+    OruLedLook look; // as last painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruBypassLed)
 };

@@ -1,7 +1,7 @@
 #include "editor/OruCanvas.h"
 
-#include "editor/PanelGeometry.h"
-#include "editor/PanelPictures.h"
+#include "editor/OruPanelGeometry.h"
+#include "editor/OruPanelPictures.h"
 #include "processor/Controls.h"
 #include "update/BrowserLauncher.h"
 #include "update/DownloadAddress.h"
@@ -28,11 +28,11 @@ OruCanvas::OruCanvas (juce::AudioProcessorValueTreeState& parametersToUse, const
     , bypassValue (parameters.getRawParameterValue (Controls::bypass.id))
     , hasUpdate (std::move (hasUpdateToUse))
     , getUpdateUrl (std::move (getUpdateUrlToUse))
-    , frontPanelImage (PanelPictures::load ("front_panel_jpg"))
-    , backPanelImage (PanelPictures::load ("back_panel_jpg"))
-    , glow (frontPanelImage, PanelPictures::load ("front_panel_lit_jpg"))
-    , badge (PanelPictures::load ("update_logo_png"))
-    , logoBackdrop (frontPanelImage, glow.getLitPicture(), PanelGeometry::logo)
+    , frontPanelImage (OruPanelPictures::load ("front_panel_jpg"))
+    , backPanelImage (OruPanelPictures::load ("back_panel_jpg"))
+    , glow (frontPanelImage, OruPanelPictures::load ("front_panel_lit_jpg"))
+    , badge (OruPanelPictures::load ("update_logo_png"))
+    , logoBackdrop (frontPanelImage, glow.getLitPicture(), OruPanelGeometry::logo)
     , controls (parameters)
     , focusRing (*this)
     , openInBrowser ([] (const juce::String& address) { BrowserLauncher::open (address); })
@@ -64,7 +64,7 @@ OruCanvas::OruCanvas (juce::AudioProcessorValueTreeState& parametersToUse, const
 
     glow.startAt (load (inGainValue));
 
-    setSize (PanelGeometry::designWidth, PanelGeometry::designHeight);
+    setSize (OruPanelGeometry::designWidth, OruPanelGeometry::designHeight);
     startTimer (timerIntervalMs);
 }
 
@@ -73,13 +73,13 @@ OruCanvas::~OruCanvas() { stopTimer(); }
 void OruCanvas::resized()
 {
     for (const auto& entry : controls.getEntries())
-        entry.component.setBounds (PanelGeometry::placeOf (entry.description));
+        entry.component.setBounds (OruPanelGeometry::placeOf (entry.description));
 
-    bypassLed.setBounds (PanelGeometry::bypassLed);
-    inputLedMeter.setBounds (PanelGeometry::inputMeter);
-    outputLedMeter.setBounds (PanelGeometry::outputMeter);
-    grMeter.setBounds (PanelGeometry::grMeter);
-    updateLink.setBounds (PanelGeometry::logo);
+    bypassLed.setBounds (OruPanelGeometry::bypassLed);
+    inputLedMeter.setBounds (OruPanelGeometry::inputMeter);
+    outputLedMeter.setBounds (OruPanelGeometry::outputMeter);
+    grMeter.setBounds (OruPanelGeometry::grMeter);
+    updateLink.setBounds (OruPanelGeometry::logo);
 }
 
 //==============================================================================
@@ -110,7 +110,7 @@ void OruCanvas::paint (juce::Graphics& g)
     glow.paintHotGlow (g);
 
     if (updateOffered())
-        badge.paint (g, PanelGeometry::logo.toFloat());
+        badge.paint (g, OruPanelGeometry::logo.toFloat());
 }
 
 void OruCanvas::paintOverChildren (juce::Graphics& g)
@@ -130,7 +130,7 @@ void OruCanvas::mouseDown (const juce::MouseEvent& e)
 
     const juce::Point<int> at ((int) e.position.x, (int) e.position.y); // truncated toward zero
 
-    if (! PanelGeometry::logo.contains (at))
+    if (! OruPanelGeometry::logo.contains (at))
         return;
 
     if (updateOffered())
@@ -234,7 +234,7 @@ void OruCanvas::timerCallback()
         // A repaint of the whole panel already holds the logo.
         const bool logoPainted = glowChanged && glowArea == wholePanel;
         if (updateOffered() && badge.takeVisibleChange() && ! logoPainted)
-            requestRepaint (*this, PanelGeometry::logo);
+            requestRepaint (*this, OruPanelGeometry::logo);
     }
 
     setResting (isAtRest());

@@ -19,7 +19,7 @@
 
 namespace veranto
 {
-/** The whole panel, in a fixed 1200 x 900 design space (PanelGeometry) that the editor scales
+/** The whole panel, in a fixed 1200 x 900 design space (OruPanelGeometry) that the editor scales
     into its window: it arranges the pictures, the controls of the control table
     (OruPanelControls), the lamps, the valve glow, the update badge and the focus ring.
 

@@ -1,8 +1,8 @@
 #include "editor/OruFootswitchButton.h"
 
-#include "editor/AlphaByte.h"
+#include "editor/OruAlphaByte.h"
 #include "editor/OruKeyboardStep.h"
-#include "editor/ReadOnlyTextValue.h"
+#include "editor/OruReadOnlyTextValue.h"
 
 namespace veranto
 {
@@ -22,7 +22,7 @@ std::unique_ptr<juce::AccessibilityHandler> OruFootswitchButton::createAccessibi
                 juce::AccessibilityActions()
                     .addAction (juce::AccessibilityActionType::press, [&b] { b.triggerClick(); })
                     .addAction (juce::AccessibilityActionType::toggle, [&b] { b.triggerClick(); }),
-                Interfaces { std::make_unique<ReadOnlyTextValue> (
+                Interfaces { std::make_unique<OruReadOnlyTextValue> (
                     [&b] { return juce::String (b.getToggleState() ? "On" : "Off"); }) })
             , button (b)
         {
@@ -114,7 +114,7 @@ void OruFootswitchButton::drawCap (juce::Graphics& g, bool pressed) const
                                              juce::Colour (0xff8d8d91), centreX, centreY + capRadius, false));
     g.fillEllipse (cap);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (alphaByte (0.6f - 0.4f * depth)),
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (OruAlphaByte::of (0.6f - 0.4f * depth)),
                                              centreX - 0.3f * capRadius, centreY - 0.4f * capRadius,
                                              juce::Colours::white.withAlpha ((juce::uint8) 0), centreX, centreY, true));
     g.fillEllipse (cap);

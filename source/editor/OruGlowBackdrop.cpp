@@ -1,7 +1,7 @@
 #include "editor/OruGlowBackdrop.h"
 
 #include "common/ExactlyEqual.h"
-#include "editor/PanelGeometry.h"
+#include "editor/OruPanelGeometry.h"
 
 #include <cmath>
 #include <cstring>
@@ -30,7 +30,7 @@ juce::Rectangle<int> devicePixels (juce::Rectangle<int> area, const juce::Affine
 
 juce::Rectangle<float> panelBounds()
 {
-    return { 0.0f, 0.0f, (float) PanelGeometry::designWidth, (float) PanelGeometry::designHeight };
+    return { 0.0f, 0.0f, (float) OruPanelGeometry::designWidth, (float) OruPanelGeometry::designHeight };
 }
 } // namespace
 
@@ -90,7 +90,7 @@ juce::Image OruGlowBackdrop::scaled (const juce::Image& picture, const juce::Aff
     // renderer's interpolation depends on where a pixel lies and where its row of the picture
     // begins), on whole rows of the panel. Only those rows of the image are ever touched.
     const auto panelPixels =
-        devicePixels ({ 0, 0, PanelGeometry::designWidth, PanelGeometry::designHeight }, canvasToDevice);
+        devicePixels ({ 0, 0, OruPanelGeometry::designWidth, OruPanelGeometry::designHeight }, canvasToDevice);
     const auto rows = juce::Rectangle<int> (0, pixels.getY(), juce::jmax (pixels.getRight(), panelPixels.getRight()),
                                             pixels.getHeight());
     juce::Image window (juce::Image::ARGB, rows.getRight(), rows.getBottom(), false);

@@ -1,6 +1,6 @@
 #include "editor/OruGrMeter.h"
 
-#include "editor/PanelGeometry.h"
+#include "editor/OruPanelGeometry.h"
 
 #include <array>
 
@@ -12,8 +12,9 @@ constexpr std::array<float, 4> reductionThresholdsDb { -3.0f, -6.0f, -9.0f, -12.
 } // namespace
 
 OruGrMeter::OruGrMeter()
-    : OruLedBank (std::vector<LedColours> (reductionThresholdsDb.size(), LedColours::red),
-                  PanelGeometry::grMeterFirstLed, PanelGeometry::grMeterLedStep, PanelGeometry::grMeterLedDiameter)
+    : OruLedBank (std::vector<OruLedColours> (reductionThresholdsDb.size(), OruLedColours::red),
+                  OruPanelGeometry::grMeterFirstLed, OruPanelGeometry::grMeterLedStep,
+                  OruPanelGeometry::grMeterLedDiameter)
 {
 }
 

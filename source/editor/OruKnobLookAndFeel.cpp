@@ -1,6 +1,6 @@
 #include "editor/OruKnobLookAndFeel.h"
 
-#include "editor/AlphaByte.h"
+#include "editor/OruAlphaByte.h"
 
 #include <cmath>
 
@@ -63,8 +63,9 @@ void drawSpecularSpot (juce::Graphics& g, juce::Point<float> centre, float radiu
 {
     const auto spotCentre = pointAt (centre, OruKnobLookAndFeel::lightDirection, 0.42f * radius);
     const auto spotEdge = pointAt (centre, OruKnobLookAndFeel::lightDirection, 0.95f * radius);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (alphaByte (specularAlpha)), spotCentre,
-                                             juce::Colours::white.withAlpha ((juce::uint8) 0), spotEdge, true));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (OruAlphaByte::of (specularAlpha)),
+                                             spotCentre, juce::Colours::white.withAlpha ((juce::uint8) 0), spotEdge,
+                                             true));
     g.fillEllipse (discBounds (centre, radius));
 }
 

@@ -1,11 +1,11 @@
 #include "editor/OruLedBank.h"
 
-#include "editor/DrawLed.h"
-#include "editor/ReadOnlyTextValue.h"
+#include "editor/OruLedPainter.h"
+#include "editor/OruReadOnlyTextValue.h"
 
 namespace veranto
 {
-OruLedBank::OruLedBank (std::vector<LedColours> coloursToUse, juce::Point<float> firstCentreToUse,
+OruLedBank::OruLedBank (std::vector<OruLedColours> coloursToUse, juce::Point<float> firstCentreToUse,
                         juce::Point<float> stepToUse, float diameterToUse)
     : colours (std::move (coloursToUse))
     , firstCentre (firstCentreToUse)
@@ -14,7 +14,7 @@ OruLedBank::OruLedBank (std::vector<LedColours> coloursToUse, juce::Point<float>
     , ledLevels (colours.size(), 0.0f)
 {
     for (size_t led = 0; led < colours.size(); ++led)
-        ledLooks.push_back (LedLook::of (colours[led], 0.0f));
+        ledLooks.push_back (OruLedLook::of (colours[led], 0.0f));
 }
 
 bool OruLedBank::updateLeds()
@@ -24,8 +24,8 @@ bool OruLedBank::updateLeds()
     bool changed = false;
     for (size_t led = 0; led < ledLevels.size(); ++led)
     {
-        LedFade::step (ledLevels[led], isLit (led) ? 1.0f : 0.0f, fall);
-        if (const auto look = LedLook::of (colours[led], ledLevels[led]); look != ledLooks[led])
+        OruLedFade::step (ledLevels[led], isLit (led) ? 1.0f : 0.0f, fall);
+        if (const auto look = OruLedLook::of (colours[led], ledLevels[led]); look != ledLooks[led])
         {
             ledLooks[led] = look;
             changed = true;
@@ -45,7 +45,7 @@ bool OruLedBank::isDark() const noexcept
 void OruLedBank::paint (juce::Graphics& g)
 {
     for (size_t led = 0; led < ledLooks.size(); ++led)
-        drawLed (g, firstCentre + step * (float) led, diameter, ledLooks[led]);
+        OruLedPainter::paint (g, firstCentre + step * (float) led, diameter, ledLooks[led]);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> OruLedBank::createAccessibilityHandler()
@@ -53,6 +53,6 @@ std::unique_ptr<juce::AccessibilityHandler> OruLedBank::createAccessibilityHandl
     return std::make_unique<juce::AccessibilityHandler> (
         *this, juce::AccessibilityRole::progressBar, juce::AccessibilityActions(),
         juce::AccessibilityHandler::Interfaces {
-            std::make_unique<ReadOnlyTextValue> ([this] { return getReadingText(); }) });
+            std::make_unique<OruReadOnlyTextValue> ([this] { return getReadingText(); }) });
 }
 } // namespace veranto

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/LedColours.h"
-#include "editor/LedFade.h"
-#include "editor/LedLook.h"
+#include "editor/OruLedColours.h"
+#include "editor/OruLedFade.h"
+#include "editor/OruLedLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +24,7 @@ public:
     // The reading as a screen reader says it ("-12 dB", "-1 dB, clip", "silent").
     virtual juce::String getReadingText() const = 0;
 
-    // One ballistics step; returns true if any LED's look (LedLook) changed.
+    // One ballistics step; returns true if any LED's look (OruLedLook) changed.
     bool updateLeds();
 
     // Every LED dark, and the reading lights none: no step can change anything.
@@ -37,19 +37,19 @@ public:
 
 protected:
     // One LED per entry of `colours`, the first centred at firstCentre, each next one `step` further.
-    OruLedBank (std::vector<LedColours> colours, juce::Point<float> firstCentre, juce::Point<float> step,
+    OruLedBank (std::vector<OruLedColours> colours, juce::Point<float> firstCentre, juce::Point<float> step,
                 float diameter);
 
     // Whether the current reading lights LED `led` (0 is the first).
     virtual bool isLit (size_t led) const noexcept = 0;
 
 private:
-    const std::vector<LedColours> colours;
+    const std::vector<OruLedColours> colours;
     const juce::Point<float> firstCentre, step;
     const float diameter;
     std::vector<float> ledLevels;
-    std::vector<LedLook> ledLooks; // as last painted
-    LedFade fade;
+    std::vector<OruLedLook> ledLooks; // as last painted
+    OruLedFade fade;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruLedBank)
 };

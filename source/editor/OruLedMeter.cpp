@@ -1,6 +1,6 @@
 #include "editor/OruLedMeter.h"
 
-#include "editor/PanelGeometry.h"
+#include "editor/OruPanelGeometry.h"
 
 #include <array>
 
@@ -14,10 +14,10 @@ constexpr size_t clipLed = levelThresholds.size();
 } // namespace
 
 OruLedMeter::OruLedMeter()
-    : OruLedBank ({ LedColours::green, LedColours::green, LedColours::green, LedColours::green, LedColours::yellow,
-                    LedColours::red },
-                  PanelGeometry::levelMeterFirstLed, PanelGeometry::levelMeterLedStep,
-                  PanelGeometry::levelMeterLedDiameter)
+    : OruLedBank ({ OruLedColours::green, OruLedColours::green, OruLedColours::green, OruLedColours::green,
+                    OruLedColours::yellow, OruLedColours::red },
+                  OruPanelGeometry::levelMeterFirstLed, OruPanelGeometry::levelMeterLedStep,
+                  OruPanelGeometry::levelMeterLedDiameter)
 {
 }
 

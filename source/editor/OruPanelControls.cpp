@@ -4,7 +4,7 @@
 #include "editor/OruInputSourceSwitch.h"
 #include "editor/OruLeverSwitch.h"
 #include "editor/OruMirrorDragKnob.h"
-#include "editor/PanelPictures.h"
+#include "editor/OruPanelPictures.h"
 #include "processor/Controls.h"
 
 #include <algorithm>
@@ -83,9 +83,9 @@ std::unique_ptr<juce::Component> OruPanelControls::makeKnob (const Control& cont
 std::unique_ptr<juce::Component> OruPanelControls::makeSwitch (const Control& control)
 {
     if (control.kind == Control::Kind::selector)
-        return std::make_unique<OruInputSourceSwitch> (parameters, control.id, PanelPictures::load ("selector_up_png"),
-                                                       PanelPictures::load ("selector_left_png"),
-                                                       PanelPictures::load ("selector_right_png"));
+        return std::make_unique<OruInputSourceSwitch> (
+            parameters, control.id, OruPanelPictures::load ("selector_up_png"),
+            OruPanelPictures::load ("selector_left_png"), OruPanelPictures::load ("selector_right_png"));
 
     return std::make_unique<OruLeverSwitch> (parameters, control.id,
                                              control.numChoices == 3 ? OruLeverSwitch::Kind::threeWay

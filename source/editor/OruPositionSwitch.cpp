@@ -1,7 +1,7 @@
 #include "editor/OruPositionSwitch.h"
 
 #include "editor/OruKeyboardStep.h"
-#include "editor/TypedValueParser.h"
+#include "editor/OruTypedValueParser.h"
 #include "processor/Controls.h"
 
 #include <algorithm>
@@ -134,7 +134,7 @@ std::unique_ptr<juce::AccessibilityHandler> OruPositionSwitch::createAccessibili
         void setValueAsString (const juce::String& text) override
         {
             if (const auto* row = Controls::find (control.parameter.getParameterID().toStdString()))
-                if (const auto choice = TypedValueParser (*row).parse (text))
+                if (const auto choice = OruTypedValueParser (*row).parse (text))
                     control.chooseAsGesture ((int) *choice);
         }
 

@@ -16,7 +16,7 @@ namespace veranto
 // From the keyboard (OruKeyboardStep): the arrows move one position towards the left or top, or
 // the right or bottom; Home and End go to the ends; Return and Space step as a click does. For a
 // screen reader it is a combo box titled by its parameter: its value is the choice's name, which
-// a client can also set as a value is typed (TypedValueParser: the name, a beginning of one name,
+// a client can also set as a value is typed (OruTypedValueParser: the name, a beginning of one name,
 // or the number counted from 1); "press" steps as a click and "show menu" offers the choices in a
 // menu. Every change is one host gesture.
 class OruPositionSwitch : public juce::Component

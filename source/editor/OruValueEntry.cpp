@@ -27,7 +27,7 @@ OruValueEntry::OruValueEntry (const Control& controlRow, juce::RangedAudioParame
     setTitle (juce::String (row.name) + " value");
     setDescription ("Type " + parser.describeAccepted() + "; Return sets it, Escape cancels.");
     setJustification (juce::Justification::centred);
-    setInputRestrictions (TypedValueParser::maxLength);
+    setInputRestrictions (OruTypedValueParser::maxLength);
     setSelectAllWhenFocused (true);
 
     onReturnKey = [this] { commit(); };

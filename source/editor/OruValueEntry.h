@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/TypedValueParser.h"
+#include "editor/OruTypedValueParser.h"
 #include "processor/Control.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,7 +13,7 @@ namespace veranto
 /** The small text field that opens over a control for a typed value ("Enter value..."). It
     shows the parameter's value as hosts write it, selected, so that typing replaces it.
 
-    Return reads the text strictly (TypedValueParser): a value is set as one host gesture and the
+    Return reads the text strictly (OruTypedValueParser): a value is set as one host gesture and the
     field closes; a text that names none changes nothing, and the field stays open, outlined red
     with the text selected, while a screen reader is told what it reads. Escape closes it without
     a change; so does the focus moving elsewhere. It lies in the control's parent (the panel),
@@ -46,7 +46,7 @@ private:
 
     const Control& row;
     juce::RangedAudioParameter& parameter;
-    const TypedValueParser parser;
+    const OruTypedValueParser parser;
     juce::Component::SafePointer<juce::Component> control;
     bool markedRefused = false;
 

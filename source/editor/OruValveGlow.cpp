@@ -1,7 +1,7 @@
 #include "editor/OruValveGlow.h"
 
-#include "editor/AlphaByte.h"
-#include "editor/PanelGeometry.h"
+#include "editor/OruAlphaByte.h"
+#include "editor/OruPanelGeometry.h"
 #include "processor/Controls.h"
 
 #include <cmath>
@@ -43,15 +43,15 @@ float hotTargetFor (float inGainDb) noexcept
 
 juce::Colour glowColour (int red, int green, int blue, float alpha) noexcept
 {
-    return juce::Colour ((juce::uint8) red, (juce::uint8) green, (juce::uint8) blue, alphaByte (alpha));
+    return juce::Colour ((juce::uint8) red, (juce::uint8) green, (juce::uint8) blue, OruAlphaByte::of (alpha));
 }
 
-float glowRadius() noexcept { return glowRadiusFactor * PanelGeometry::valveWindows.toFloat().getWidth(); }
+float glowRadius() noexcept { return glowRadiusFactor * OruPanelGeometry::valveWindows.toFloat().getWidth(); }
 
 juce::Rectangle<float> outerGlowEllipse() noexcept
 {
     const float radius = glowRadius();
-    const auto centre = PanelGeometry::valveWindows.toFloat().getCentre();
+    const auto centre = OruPanelGeometry::valveWindows.toFloat().getCentre();
     return { centre.x - 1.8f * radius, centre.y - 1.3f * radius, 3.6f * radius, 2.6f * radius };
 }
 
@@ -152,7 +152,7 @@ void OruValveGlow::paintHotGlow (juce::Graphics& g) const
         return;
 
     const float radius = glowRadius();
-    const auto centre = PanelGeometry::valveWindows.toFloat().getCentre();
+    const auto centre = OruPanelGeometry::valveWindows.toFloat().getCentre();
 
     juce::ColourGradient inner (glowColour (255, 179, 71, hotGlow * 0.11f), centre.x, centre.y,
                                 glowColour (255, 179, 71, 0.0f), centre.x, centre.y - radius, true);
@@ -223,12 +223,13 @@ juce::Rectangle<int> OruValveGlow::repaintAreaFor (juce::Rectangle<int> differen
     else
         joined = glowBox.getUnion (differenceBox);
 
-    return joined.expanded (2).getIntersection ({ 0, 0, PanelGeometry::designWidth, PanelGeometry::designHeight });
+    return joined.expanded (2).getIntersection (
+        { 0, 0, OruPanelGeometry::designWidth, OruPanelGeometry::designHeight });
 }
 
 bool OruValveGlow::isUsableRepaintArea (juce::Rectangle<int> area) noexcept
 {
-    const auto panelArea = (double) PanelGeometry::designWidth * PanelGeometry::designHeight;
+    const auto panelArea = (double) OruPanelGeometry::designWidth * OruPanelGeometry::designHeight;
     return area.getWidth() > 0 && area.getHeight() > 0
            && (double) area.getWidth() * area.getHeight() < maxRepaintShare * panelArea;
 }

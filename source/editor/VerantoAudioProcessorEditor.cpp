@@ -18,12 +18,13 @@ VerantoAudioProcessorEditor::VerantoAudioProcessorEditor (VerantoAudioProcessor&
     showMainPanel();
 
     setResizable (true, true);
-    getConstrainer()->setFixedAspectRatio ((double) PanelGeometry::designWidth / (double) PanelGeometry::designHeight);
+    getConstrainer()->setFixedAspectRatio ((double) OruPanelGeometry::designWidth
+                                           / (double) OruPanelGeometry::designHeight);
 
     // Applies the limits to the still empty bounds at once (480 x 360); not stored, see resized().
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
 
-    setSize (width, (int) (width * (double) PanelGeometry::designHeight / (double) PanelGeometry::designWidth));
+    setSize (width, (int) (width * (double) OruPanelGeometry::designHeight / (double) OruPanelGeometry::designWidth));
     sizeInitialised = true;
     processorRef.editorWidth.store (getWidth(), std::memory_order_relaxed);
 }
@@ -77,10 +78,10 @@ void VerantoAudioProcessorEditor::resized()
     if (canvas == nullptr || getWidth() <= 0 || getHeight() <= 0)
         return;
 
-    const auto designWidth = (float) PanelGeometry::designWidth;
-    const auto designHeight = (float) PanelGeometry::designHeight;
+    const auto designWidth = (float) OruPanelGeometry::designWidth;
+    const auto designHeight = (float) OruPanelGeometry::designHeight;
 
-    canvas->setBounds (0, 0, PanelGeometry::designWidth, PanelGeometry::designHeight);
+    canvas->setBounds (0, 0, OruPanelGeometry::designWidth, OruPanelGeometry::designHeight);
 
     const float scale = juce::jmin ((float) getHeight() / designHeight, (float) getWidth() / designWidth);
     canvas->setTransform (juce::AffineTransform::scale (scale).translated (

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/OruCanvas.h"
-#include "editor/PanelGeometry.h"
+#include "editor/OruPanelGeometry.h"
 #include "processor/EditorWidth.h"
 #include "update/VelmorandVersionChecker.h"
 
@@ -16,7 +16,7 @@ namespace veranto
 class VerantoAudioProcessor;
 
 /** The plug-in's window: a thin shell around the panel canvas. It keeps the window at 4:3
-    between 480 x 360 and 1600 x 1200, scales the canvas's design space (PanelGeometry) into it
+    between 480 x 360 and 1600 x 1200, scales the canvas's design space (OruPanelGeometry) into it
     (black bars where a host forces another proportion), adapts the knobs' drag distance to the
     scale, remembers its width in the processor, and runs the update check, which it hands to the
     processor's VersionCheckerCloser when it closes instead of waiting for it.
@@ -40,14 +40,14 @@ public:
     // The window at the panel's proportion, between the widths a saved state may hold.
     static constexpr int minWidth = EditorWidth::minimum;
     static constexpr int maxWidth = EditorWidth::maximum;
-    static constexpr int minHeight = minWidth * PanelGeometry::designHeight / PanelGeometry::designWidth;
-    static constexpr int maxHeight = maxWidth * PanelGeometry::designHeight / PanelGeometry::designWidth;
+    static constexpr int minHeight = minWidth * OruPanelGeometry::designHeight / OruPanelGeometry::designWidth;
+    static constexpr int maxHeight = maxWidth * OruPanelGeometry::designHeight / OruPanelGeometry::designWidth;
     static constexpr int tooltipDelayMs = 200;
 
     // A full knob sweep takes the same screen distance at every window size: 250 design units
     // at the default width, about 135 pixels.
     static constexpr float sweepAtDefaultWidth = 250.0f; // design units
-    static constexpr float sweepPixels = sweepAtDefaultWidth * EditorWidth::byDefault / PanelGeometry::designWidth;
+    static constexpr float sweepPixels = sweepAtDefaultWidth * EditorWidth::byDefault / OruPanelGeometry::designWidth;
     static constexpr float minDragScale = 0.05f;
     static constexpr float minDragDistance = 120.0f; // design units
     static constexpr float maxDragDistance = 700.0f;

@@ -8,7 +8,7 @@
 #include "editor/OruLedMeter.h"
 #include "editor/OruLeverSwitch.h"
 #include "editor/OruMirrorDragKnob.h"
-#include "editor/PanelGeometry.h"
+#include "editor/OruPanelGeometry.h"
 
 #include <BinaryData.h>
 
@@ -67,8 +67,8 @@ void expectChannelsNear (juce::Colour pixel, float red, float green, float blue,
 int redPixelsInLogo (const juce::Image& image, int minRed, int maxOther)
 {
     int count = 0;
-    for (int y = PanelGeometry::logo.getY(); y < PanelGeometry::logo.getBottom(); ++y)
-        for (int x = PanelGeometry::logo.getX(); x < PanelGeometry::logo.getRight(); ++x)
+    for (int y = OruPanelGeometry::logo.getY(); y < OruPanelGeometry::logo.getBottom(); ++y)
+        for (int x = OruPanelGeometry::logo.getX(); x < OruPanelGeometry::logo.getRight(); ++x)
         {
             const auto c = image.getPixelAt (x, y);
             count += (c.getRed() > minRed && c.getGreen() < maxOther && c.getBlue() < maxOther) ? 1 : 0;
@@ -233,7 +233,7 @@ TEST (Canvas, KnobsFollowTheirParametersAndTooltipsReadThePrintedScale)
 TEST (Canvas, LogoClickTurnsThePanelOrOffersTheUpdate)
 {
     const juce::String url ("https://velmorand.com/descargas/oru-veranto");
-    const auto logo = PanelGeometry::logo.toFloat();
+    const auto logo = OruPanelGeometry::logo.toFloat();
     const auto inLogo = logo.getCentre();
     const juce::Point<float> farFromLogo { 500.0f, 200.0f };
     struct Row
@@ -285,7 +285,7 @@ TEST (Canvas, LogoClickTurnsThePanelOrOffersTheUpdate)
 
 TEST (Canvas, AnyClickOnTheBackReturnsToTheFront)
 {
-    const auto inLogo = PanelGeometry::logo.getCentre().toFloat();
+    const auto inLogo = OruPanelGeometry::logo.getCentre().toFloat();
     for (const auto at : { juce::Point<float> (10.0f, 10.0f), inLogo })
     {
         CanvasFixture f;
@@ -312,7 +312,7 @@ TEST (Canvas, GlowRepaintAreaFromTheCommittedPictures)
     // The committed pictures really differ only inside the valve windows.
     const auto box = OruValveGlow::findDifferenceBox (picture ("front_panel_jpg"), picture ("front_panel_lit_jpg"));
     EXPECT_FALSE (box.isEmpty());
-    EXPECT_TRUE (PanelGeometry::valveWindows.expanded (8).contains (box)) << box.toString();
+    EXPECT_TRUE (OruPanelGeometry::valveWindows.expanded (8).contains (box)) << box.toString();
 }
 
 TEST (Canvas, GlowRepaintAreaFromDifferenceBoxes)
@@ -400,8 +400,9 @@ TEST (Canvas, TimerRepaintsOnlyWhatChanged)
 
     f.updateOffered = true;
     r = f.tick (3);
-    EXPECT_TRUE (sameRequests (
-        r, { { &canvas, PanelGeometry::logo }, { &canvas, PanelGeometry::logo }, { &canvas, PanelGeometry::logo } }))
+    EXPECT_TRUE (sameRequests (r, { { &canvas, OruPanelGeometry::logo },
+                                    { &canvas, OruPanelGeometry::logo },
+                                    { &canvas, OruPanelGeometry::logo } }))
         << "the pulse repaints the logo only: " << describe (r);
     f.updateOffered = false;
 
@@ -409,9 +410,9 @@ TEST (Canvas, TimerRepaintsOnlyWhatChanged)
     f.meters.outputClip = true;
     f.meters.gainReductionDb = -7.0f;
     r = f.tick();
-    EXPECT_TRUE (sameRequests (r, { { &inputMeter, PanelGeometry::inputMeter.withZeroOrigin() },
-                                    { &outputMeter, PanelGeometry::outputMeter.withZeroOrigin() },
-                                    { &grMeter, PanelGeometry::grMeter.withZeroOrigin() } }))
+    EXPECT_TRUE (sameRequests (r, { { &inputMeter, OruPanelGeometry::inputMeter.withZeroOrigin() },
+                                    { &outputMeter, OruPanelGeometry::outputMeter.withZeroOrigin() },
+                                    { &grMeter, OruPanelGeometry::grMeter.withZeroOrigin() } }))
         << describe (r);
     EXPECT_EQ (inputMeter.levelDb, -18.0f);
     EXPECT_TRUE (outputMeter.clip);
@@ -423,7 +424,7 @@ TEST (Canvas, TimerRepaintsOnlyWhatChanged)
     EXPECT_FALSE (lamp.bypassed) << "the lamp follows on the next tick";
     r = f.tick();
     EXPECT_TRUE (lamp.bypassed);
-    EXPECT_TRUE (sameRequests (r, { { &lamp, PanelGeometry::bypassLed.withZeroOrigin() } })) << describe (r);
+    EXPECT_TRUE (sameRequests (r, { { &lamp, OruPanelGeometry::bypassLed.withZeroOrigin() } })) << describe (r);
 
     // Raising the input gain wakes the glow again.
     f.setParameter (ParamIds::inGain, 24.0f);
@@ -457,7 +458,8 @@ TEST (Canvas, TimerIsIdleOffScreenAndFeedsOnlyTheLampsOnTheBack)
     Probe::showBack (*f.canvas, true);
     f.updateOffered = true;
     auto r = f.tick();
-    EXPECT_TRUE (sameRequests (r, { { &Probe::inputMeter (*f.canvas), PanelGeometry::inputMeter.withZeroOrigin() } }))
+    EXPECT_TRUE (
+        sameRequests (r, { { &Probe::inputMeter (*f.canvas), OruPanelGeometry::inputMeter.withZeroOrigin() } }))
         << "the back shows no glow and no logo: " << describe (r);
 
     Probe::showBack (*f.canvas, false);
@@ -518,7 +520,7 @@ TEST (Canvas, WithNoAudioOnlyTheGlowAndAnOfferedLogoArePainted)
         for (const auto& r : runFor (f, 5.0, clockMs))
         {
             const bool isGlow = r.component == f.canvas.get() && r.area == committedGlowArea;
-            const bool isLogo = r.component == f.canvas.get() && r.area == PanelGeometry::logo;
+            const bool isLogo = r.component == f.canvas.get() && r.area == OruPanelGeometry::logo;
             EXPECT_TRUE (isGlow || (isLogo && row.offered)) << row.what << ": " << describe ({ r });
             glowPaints += isGlow ? 1 : 0;
             logoPaints += isLogo ? 1 : 0;
@@ -544,7 +546,8 @@ TEST (Canvas, TimerRestsWhileNothingMovesAndWakesWhenAudioArrives)
 
     f.meters.inputLevelDb = -18.0f;
     auto r = runFor (f, 0.001, clockMs);
-    EXPECT_TRUE (sameRequests (r, { { &Probe::inputMeter (*f.canvas), PanelGeometry::inputMeter.withZeroOrigin() } }))
+    EXPECT_TRUE (
+        sameRequests (r, { { &Probe::inputMeter (*f.canvas), OruPanelGeometry::inputMeter.withZeroOrigin() } }))
         << describe (r);
     expectTimer (awake, "a lit meter");
 
@@ -628,7 +631,7 @@ TEST (Canvas, PaintsThePanelPictures)
     const auto back = picture ("back_panel_jpg");
     ASSERT_TRUE (front.isValid() && lit.isValid() && back.isValid());
 
-    const auto valve = PanelGeometry::valveWindows.getCentre();
+    const auto valve = OruPanelGeometry::valveWindows.getCentre();
     const juce::Point<int> inGainKnob { 199, 389 };
     const juce::Point<int> wood { 600, 120 }; // far from any control and the glow
     const auto at = [] (const juce::Image& image, juce::Point<int> p) { return image.getPixelAt (p.x, p.y); };

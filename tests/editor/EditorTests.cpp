@@ -3,7 +3,7 @@
 #include "editor/CanvasTestSupport.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/OruMirrorDragKnob.h"
-#include "editor/PanelGeometry.h"
+#include "editor/OruPanelGeometry.h"
 #include "editor/StandInHostContext.h"
 #include "editor/VerantoAudioProcessorEditor.h"
 #include "processor/VerantoAudioProcessor.h"
@@ -207,7 +207,7 @@ TEST (Editor, GlowOrLogoRepaintAloneMatchesAWholePaintAtEverySize)
         const OruGlowBackdrop& backdrop;
     };
     const Area areas[] = { { "glow", glow.getRepaintArea(), glow.getBackdrop() },
-                           { "logo", PanelGeometry::logo, Probe::logoBackdrop (canvas) } };
+                           { "logo", OruPanelGeometry::logo, Probe::logoBackdrop (canvas) } };
 
     // Sizes of the window's own proportion and others (black bars), at uneven scales.
     for (const auto& size : { juce::Point<int> (650, 487), { 480, 360 }, { 1600, 1200 }, { 777, 583 }, { 1000, 600 } })
@@ -391,7 +391,7 @@ TEST (Editor, LogoClickFollowsTheVersionCheck)
         std::vector<juce::String> opened;
         Probe::openWith (canvas, [&] (const juce::String& address) { opened.push_back (address); });
 
-        click (canvas, PanelGeometry::logo.getCentre().toFloat());
+        click (canvas, OruPanelGeometry::logo.getCentre().toFloat());
         EXPECT_EQ (Probe::showsBack (canvas), row.turns) << row.what;
         EXPECT_EQ (opened, row.opens ? std::vector<juce::String> { url } : std::vector<juce::String> {}) << row.what;
     }
@@ -420,7 +420,7 @@ TEST (Editor, HostileDownloadAddressFromTheServiceStartsOnlyTheOpener)
                    { return Editor::makeVersionChecker (std::move (onResult), server.getEndpoint(), cache.folder); });
 
     ASSERT_TRUE (veranto::test::pumpUntil ([&] { return editor.getVersionChecker()->isNewVersionAvailable(); }, 15000));
-    click (*editor.getCanvas(), PanelGeometry::logo.getCentre().toFloat());
+    click (*editor.getCanvas(), OruPanelGeometry::logo.getCentre().toFloat());
 
     const auto calls = openers.waitForCalls (1);
     juce::Thread::sleep (200); // anything else started would show up now

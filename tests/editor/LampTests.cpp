@@ -1,10 +1,10 @@
-#include "editor/AlphaByte.h"
-#include "editor/DrawLed.h"
 #include "editor/EditorTestSupport.h"
+#include "editor/OruAlphaByte.h"
 #include "editor/OruBypassLed.h"
 #include "editor/OruGrMeter.h"
 #include "editor/OruLedMeter.h"
-#include "editor/PanelGeometry.h"
+#include "editor/OruLedPainter.h"
+#include "editor/OruPanelGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +163,7 @@ TEST (Lamps, GlowOnlyAboveTwoPercent)
         juce::Image image (juce::Image::ARGB, 100, 100, true);
         {
             juce::Graphics g (image);
-            drawLed (g, { 50.0f, 50.0f }, 20.0f, LedColours::red, row.level);
+            OruLedPainter::paint (g, { 50.0f, 50.0f }, 20.0f, OruLedColours::red, row.level);
         }
         EXPECT_EQ (image.getPixelAt (50, 36).getAlpha() > 0, row.glow) << row.level;
         EXPECT_EQ (image.getPixelAt (64, 50).getAlpha() > 0, row.glow) << row.level;
@@ -189,20 +189,20 @@ TEST (Lamps, PaintedColoursAndPlaces)
     { return first + step * (float) led; };
 
     OruLedMeter meter;
-    meter.setSize (PanelGeometry::inputMeter.getWidth(), PanelGeometry::inputMeter.getHeight());
+    meter.setSize (OruPanelGeometry::inputMeter.getWidth(), OruPanelGeometry::inputMeter.getHeight());
     meter.levelDb = 0.0f;
     meter.clip = true;
     meter.updateLeds();
     const auto meterImage = editor_test::render (meter);
     const char expectedMeter[] = { 'g', 'g', 'g', 'g', 'y', 'r' };
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ (dominant (pixelAt (
-                       meterImage, ledCentre (PanelGeometry::levelMeterFirstLed, PanelGeometry::levelMeterLedStep, i))),
+        EXPECT_EQ (dominant (pixelAt (meterImage, ledCentre (OruPanelGeometry::levelMeterFirstLed,
+                                                             OruPanelGeometry::levelMeterLedStep, i))),
                    expectedMeter[i])
             << "LED " << i;
 
     OruBypassLed led;
-    led.setSize (PanelGeometry::bypassLed.getWidth(), PanelGeometry::bypassLed.getHeight());
+    led.setSize (OruPanelGeometry::bypassLed.getWidth(), OruPanelGeometry::bypassLed.getHeight());
     const auto ledMiddle = led.getLocalBounds().getCentre().toFloat();
     EXPECT_EQ (dominant (pixelAt (editor_test::render (led), ledMiddle)), 'g');
     led.bypassed = true;
@@ -210,16 +210,16 @@ TEST (Lamps, PaintedColoursAndPlaces)
     EXPECT_EQ (dominant (pixelAt (editor_test::render (led), ledMiddle)), 'r');
 
     OruGrMeter gr;
-    gr.setSize (PanelGeometry::grMeter.getWidth(), PanelGeometry::grMeter.getHeight());
+    gr.setSize (OruPanelGeometry::grMeter.getWidth(), OruPanelGeometry::grMeter.getHeight());
     gr.gainReductionDb = -6.0f;
     gr.updateLeds();
     const auto grImage = editor_test::render (gr);
     // Lit ones are bright red, unlit ones dark.
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (
-            pixelAt (grImage, ledCentre (PanelGeometry::grMeterFirstLed, PanelGeometry::grMeterLedStep, i)).getRed()
-                > 150,
-            i < 2)
+        EXPECT_EQ (pixelAt (grImage, ledCentre (OruPanelGeometry::grMeterFirstLed, OruPanelGeometry::grMeterLedStep, i))
+                           .getRed()
+                       > 150,
+                   i < 2)
             << "GR LED " << i;
 }
 
@@ -232,5 +232,5 @@ TEST (Lamps, AlphaByteOfALevel)
     };
     for (const auto& row : { Row { -1.0f, 0 }, Row { 0.0f, 0 }, Row { 0.04f, 10 }, Row { 0.11f, 28 }, Row { 0.5f, 128 },
                              Row { 0.6f, 153 }, Row { 1.0f, 255 }, Row { 1.5f, 255 } })
-        EXPECT_EQ (alphaByte (row.level), row.alpha) << row.level;
+        EXPECT_EQ (OruAlphaByte::of (row.level), row.alpha) << row.level;
 }

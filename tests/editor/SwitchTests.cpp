@@ -3,7 +3,7 @@
 #include "editor/OruFootswitchButton.h"
 #include "editor/OruInputSourceSwitch.h"
 #include "editor/OruLeverSwitch.h"
-#include "editor/PanelGeometry.h"
+#include "editor/OruPanelGeometry.h"
 #include "processor/VerantoAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -239,7 +239,7 @@ TEST (Switches, DeadMarginOfTheLevers)
     {
         SwitchUnderTest s (kind, id);
         juce::Component parent;
-        parent.setSize (PanelGeometry::designWidth, PanelGeometry::designHeight);
+        parent.setSize (OruPanelGeometry::designWidth, OruPanelGeometry::designHeight);
         parent.setVisible (true);
         parent.addAndMakeVisible (*s.component);
         s.component->setBounds (s.bounds);

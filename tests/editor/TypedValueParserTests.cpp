@@ -1,5 +1,5 @@
 #include "common/ParameterIds.h"
-#include "editor/TypedValueParser.h"
+#include "editor/OruTypedValueParser.h"
 #include "processor/Controls.h"
 #include "processor/VerantoAudioProcessor.h"
 
@@ -129,7 +129,7 @@ TEST (TypedValueParser, ReadsWhatItCanBeSureOfAndRefusesTheRest)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.control.id) + " \"" + utf8 (c.text) + "\"");
-        const auto value = TypedValueParser (c.control).parse (utf8 (c.text));
+        const auto value = OruTypedValueParser (c.control).parse (utf8 (c.text));
         ASSERT_EQ (value.has_value(), c.expected.has_value());
         if (value)
         {
@@ -138,8 +138,8 @@ TEST (TypedValueParser, ReadsWhatItCanBeSureOfAndRefusesTheRest)
     }
 
     // Longer than a value can be: not read at all.
-    EXPECT_FALSE (
-        TypedValueParser (row (ParamIds::inGain)).parse (juce::String ("1") + juce::String::repeatedString ("0", 64)));
+    EXPECT_FALSE (OruTypedValueParser (row (ParamIds::inGain))
+                      .parse (juce::String ("1") + juce::String::repeatedString ("0", 64)));
 }
 
 // What the parameters themselves write reads back as the same value: the texts hosts show can be
@@ -151,7 +151,7 @@ TEST (TypedValueParser, ReadsTheParametersOwnTexts)
     {
         SCOPED_TRACE (control.id);
         auto& parameter = *processor.apvts.getParameter (control.id);
-        const TypedValueParser parser (control);
+        const OruTypedValueParser parser (control);
         for (const float proportion : { 0.0f, 0.25f, 0.5f, 0.8f, 1.0f })
         {
             const float value = parameter.convertFrom0to1 (proportion);
@@ -165,11 +165,11 @@ TEST (TypedValueParser, ReadsTheParametersOwnTexts)
 
 TEST (TypedValueParser, SaysWhatItReads)
 {
-    EXPECT_EQ (TypedValueParser (row (ParamIds::inGain)).describeAccepted(), "a number from -24 to 24 dB");
-    EXPECT_EQ (TypedValueParser (row (ParamIds::compresor)).describeAccepted(), "a number from 0 to 1");
-    EXPECT_EQ (TypedValueParser (row (ParamIds::inputSource)).describeAccepted(),
+    EXPECT_EQ (OruTypedValueParser (row (ParamIds::inGain)).describeAccepted(), "a number from -24 to 24 dB");
+    EXPECT_EQ (OruTypedValueParser (row (ParamIds::compresor)).describeAccepted(), "a number from 0 to 1");
+    EXPECT_EQ (OruTypedValueParser (row (ParamIds::inputSource)).describeAccepted(),
                "MIC, LINE 1 or LINE 2, or a number from 1 to 3");
-    EXPECT_EQ (TypedValueParser (row (ParamIds::compRouting)).describeAccepted(),
+    EXPECT_EQ (OruTypedValueParser (row (ParamIds::compRouting)).describeAccepted(),
                "Pre or Post, or a number from 1 to 2");
-    EXPECT_EQ (TypedValueParser (row (ParamIds::bypass)).describeAccepted(), "On or Off");
+    EXPECT_EQ (OruTypedValueParser (row (ParamIds::bypass)).describeAccepted(), "On or Off");
 }

@@ -1,8 +1,8 @@
 // veranto-controls: writes the control table (Controls.h) and the panel's other places
-// (PanelGeometry.h) as JSON, so that the artwork and plot scripts read the same description of
+// (OruPanelGeometry.h) as JSON, so that the artwork and plot scripts read the same description of
 // each control as the plug-in instead of keeping lists of their own.
 #include "ToolMain.h"
-#include "editor/PanelGeometry.h"
+#include "editor/OruPanelGeometry.h"
 #include "processor/Controls.h"
 
 #include <charconv>
@@ -78,7 +78,7 @@ std::string describe (const Control& c)
 
     char cap[16];
     std::snprintf (cap, sizeof (cap), "#%06x", (unsigned) (c.knobCap & 0xffffffu));
-    const auto place = PanelGeometry::placeOf (c);
+    const auto place = OruPanelGeometry::placeOf (c);
 
     std::string json = "    {\"id\": " + quoted (c.id) + ", \"name\": " + quoted (c.name);
     json +=
@@ -101,7 +101,7 @@ std::string describe (const Control& c)
 
 std::string panel()
 {
-    namespace G = PanelGeometry;
+    namespace G = OruPanelGeometry;
     std::string json =
         "  \"panel\": {\"width\": " + number (G::designWidth) + ", \"height\": " + number (G::designHeight);
     json += ",\n    \"bypassLamp\": " + rectangle (G::bypassLed)

@@ -7,10 +7,10 @@
 namespace veranto
 {
 // A value a screen reader can read but not set, as the text a function gives at the time asked.
-class ReadOnlyTextValue : public juce::AccessibilityTextValueInterface
+class OruReadOnlyTextValue : public juce::AccessibilityTextValueInterface
 {
 public:
-    explicit ReadOnlyTextValue (std::function<juce::String()> readText)
+    explicit OruReadOnlyTextValue (std::function<juce::String()> readText)
         : read (std::move (readText))
     {
     }

@@ -23,10 +23,10 @@ namespace veranto
 
     Anything else, an empty text and text after the value included, is refused.
 */
-class TypedValueParser
+class OruTypedValueParser
 {
 public:
-    explicit TypedValueParser (const Control& control) noexcept
+    explicit OruTypedValueParser (const Control& control) noexcept
         : row (control)
     {
     }

@@ -10,7 +10,7 @@ namespace veranto
 // to that size, so these places are tied to the artwork). The controls' places are in the control
 // table (Controls.h); here are the lamps, meters and printed areas around them. The canvas lays
 // itself out from these, and veranto-controls exports them with the table for the artwork.
-namespace PanelGeometry
+namespace OruPanelGeometry
 {
 constexpr int designWidth = 1200;
 constexpr int designHeight = 900;
@@ -44,5 +44,5 @@ constexpr float grMeterLedDiameter = 24.0f;
 
 // The bypass lamp sits in the middle of its component.
 constexpr float bypassLedDiameter = 25.0f;
-} // namespace PanelGeometry
+} // namespace OruPanelGeometry
 } // namespace veranto

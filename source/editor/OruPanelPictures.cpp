@@ -1,10 +1,10 @@
-#include "editor/PanelPictures.h"
+#include "editor/OruPanelPictures.h"
 
 #include <BinaryData.h>
 
 namespace veranto
 {
-juce::Image PanelPictures::load (const char* resourceName)
+juce::Image OruPanelPictures::load (const char* resourceName)
 {
     int size = 0;
     if (const auto* data = VerantoBinaryData::getNamedResource (resourceName, size); data != nullptr && size > 0)

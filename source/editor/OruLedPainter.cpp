@@ -1,4 +1,4 @@
-#include "editor/DrawLed.h"
+#include "editor/OruLedPainter.h"
 
 namespace veranto
 {
@@ -23,12 +23,13 @@ juce::Colour darkened (juce::Colour colour) noexcept
 constexpr float glowSizeToDiameter = 2.3f;
 } // namespace
 
-void drawLed (juce::Graphics& g, juce::Point<float> centre, float diameter, const LedColours& colours, float level)
+void OruLedPainter::paint (juce::Graphics& g, juce::Point<float> centre, float diameter, const OruLedColours& colours,
+                           float level)
 {
-    drawLed (g, centre, diameter, LedLook::of (colours, level));
+    paint (g, centre, diameter, OruLedLook::of (colours, level));
 }
 
-void drawLed (juce::Graphics& g, juce::Point<float> centre, float diameter, const LedLook& look)
+void OruLedPainter::paint (juce::Graphics& g, juce::Point<float> centre, float diameter, const OruLedLook& look)
 {
     const auto colour = look.colour();
 

@@ -9,7 +9,7 @@ namespace veranto
 // The ballistics of the panel's lamps: a lamp rises at once and falls by a step per update.
 // The meters' LEDs fall over 90 ms of elapsed time, measured between update calls (at most
 // 0.1 s per step, 1/30 s on the first).
-struct LedFade
+struct OruLedFade
 {
     static constexpr float fadeSeconds = 0.09f;
 

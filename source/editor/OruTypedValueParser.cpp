@@ -1,4 +1,4 @@
-#include "editor/TypedValueParser.h"
+#include "editor/OruTypedValueParser.h"
 
 #include "common/ExactlyEqual.h"
 
@@ -35,7 +35,7 @@ juce::String plainNumber (float value)
 }
 } // namespace
 
-std::optional<float> TypedValueParser::parse (const juce::String& text) const
+std::optional<float> OruTypedValueParser::parse (const juce::String& text) const
 {
     if (text.length() > maxLength)
         return {};
@@ -44,7 +44,7 @@ std::optional<float> TypedValueParser::parse (const juce::String& text) const
     return row.kind == Control::Kind::knob ? parseNumber (trimmed) : parseLabel (trimmed);
 }
 
-std::optional<float> TypedValueParser::parseNumber (const juce::String& text) const
+std::optional<float> OruTypedValueParser::parseNumber (const juce::String& text) const
 {
     auto p = text.getCharPointer();
     const bool negative = *p == '-' || *p == minusSign;
@@ -81,7 +81,7 @@ std::optional<float> TypedValueParser::parseNumber (const juce::String& text) co
     return (float) juce::jlimit ((double) row.minimum, (double) row.maximum, value);
 }
 
-std::optional<float> TypedValueParser::parseLabel (const juce::String& text) const
+std::optional<float> OruTypedValueParser::parseLabel (const juce::String& text) const
 {
     const auto list = labels();
     const bool isSwitch = row.kind == Control::Kind::footswitch;
@@ -117,7 +117,7 @@ std::optional<float> TypedValueParser::parseLabel (const juce::String& text) con
     return found >= 0 ? std::optional<float> ((float) found) : std::nullopt;
 }
 
-juce::StringArray TypedValueParser::labels() const
+juce::StringArray OruTypedValueParser::labels() const
 {
     juce::StringArray list;
     if (row.kind == Control::Kind::footswitch)
@@ -129,7 +129,7 @@ juce::StringArray TypedValueParser::labels() const
     return list;
 }
 
-juce::String TypedValueParser::describeAccepted() const
+juce::String OruTypedValueParser::describeAccepted() const
 {
     if (row.kind == Control::Kind::knob)
     {
