@@ -5,7 +5,7 @@
 #include "ChainCases.h"
 #include "dsp/ChannelPair.h"
 #include "dsp/CompressorStage.h"
-#include "dsp/FilterBank.h"
+#include "dsp/CutFilters.h"
 #include "dsp/SaturationStage.h"
 #include "dsp/SourceVoicing.h"
 #include "dsp/ToneStages.h"
@@ -54,11 +54,11 @@ void StageLine2Voicing (benchmark::State& state)
     runStage (state, voicing, [] (SourceVoicing& v, ChannelPair audio) { v.process (audio, 2); });
 }
 
-void StageFilterBank (benchmark::State& state)
+void StageCutFilters (benchmark::State& state)
 {
-    FilterBank bank;
+    CutFilters bank;
     prepared (bank).snap ({ 2, 2 });
-    runStage (state, bank, [] (FilterBank& b, ChannelPair audio) { b.process (audio, { 2, 2 }); });
+    runStage (state, bank, [] (CutFilters& b, ChannelPair audio) { b.process (audio, { 2, 2 }); });
 }
 
 void StageSaturation (benchmark::State& state)
@@ -75,7 +75,11 @@ void StageCompressor (benchmark::State& state)
 
 void StageTone (benchmark::State& state)
 {
-    const ToneStages::Values engaged { 6.0f, 12.0f, 6.0f, 8.0f };
+    ChainSettings engaged;
+    engaged.cuerpoDb = 6.0f;
+    engaged.maderaDb = 12.0f;
+    engaged.focoDb = 6.0f;
+    engaged.brilloDb = 8.0f;
     ToneStages tone;
     prepared (tone).snap (engaged);
     runStage (state, tone, [engaged] (ToneStages& t, ChannelPair audio) { t.process (audio, engaged); });
@@ -83,7 +87,7 @@ void StageTone (benchmark::State& state)
 } // namespace
 
 BENCHMARK (StageLine2Voicing);
-BENCHMARK (StageFilterBank);
+BENCHMARK (StageCutFilters);
 BENCHMARK (StageSaturation);
 BENCHMARK (StageCompressor);
 BENCHMARK (StageTone);

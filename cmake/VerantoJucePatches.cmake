@@ -48,7 +48,7 @@ function(veranto_patched_vst3_wrapper wrapper out_var)
                 // Patched in by the ORU Veranto build (cmake/VerantoJucePatches.cmake): a trailer
                 // that does not fit the block, or private data this wrapper never writes, is not
                 // the wrapper's; the whole block is the plug-in's state.
-                if (! ::veranto::WrapperStateTrailer::isSound (data, (std::uint64_t) size))
+                if (! ::veranto::WrapperStateTrailer::isWellFormed (data, (std::uint64_t) size))
                 {
                     pluginInstance->setStateInformation (data, static_cast<int> (size));
                     return;

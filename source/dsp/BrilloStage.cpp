@@ -16,22 +16,22 @@ void BrilloStage::prepare (const StageSpec& spec) noexcept
         band.setupWithK (spec.sampleRate, companionHz, dampingQ092, SvfEqBand::Shape::bell);
 }
 
-void BrilloStage::clearFilters() noexcept
+void BrilloStage::resetFilters() noexcept
 {
     shelf.clear();
     for (auto& band : companions)
-        band.clearMemories();
+        band.reset();
 }
 
 void BrilloStage::snap (float dB) noexcept
 {
-    ToneControl::snap (dB);
+    ToneStageBase::snap (dB);
     shelf.setCoefficients (shelf.designFor (dB));
 }
 
 bool BrilloStage::start (float dB) noexcept
 {
-    const bool active = ToneControl::start (dB);
+    const bool active = ToneStageBase::start (dB);
     // The shelf's coefficients always hold the design for the previous chunk's value.
     shelfTarget = exactlyEqual (dB, previous()) ? shelf.getCoefficients() : shelf.designFor (dB);
     return active;
@@ -40,6 +40,6 @@ bool BrilloStage::start (float dB) noexcept
 void BrilloStage::finish() noexcept
 {
     shelf.setCoefficients (shelfTarget);
-    ToneControl::finish();
+    ToneStageBase::finish();
 }
 } // namespace veranto

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "dsp/BrilloShelf.h"
+#include "dsp/ChainSettings.h"
 #include "dsp/Float2.h"
 #include "dsp/StageSpec.h"
 #include "dsp/SvfEqBand.h"
 #include "dsp/SvfEqBandPair.h"
-#include "dsp/ToneControl.h"
+#include "dsp/ToneStageBase.h"
 
 #include <array>
 
@@ -15,9 +16,11 @@ namespace veranto
     Q 0.92) by 3 dB at +15 dB, in proportion; a cut is the shelf alone. Runs inside the tone
     stages' last per-sample pass, with FOCO (see ToneStages).
 */
-class BrilloStage : public ToneControl<BrilloStage>
+class BrilloStage : public ToneStageBase<BrilloStage>
 {
 public:
+    static constexpr float ChainSettings::*setting = &ChainSettings::brilloDb;
+
     // Places the shelf and designs the companion band for the rate.
     void prepare (const StageSpec& spec) noexcept;
 
@@ -69,8 +72,8 @@ private:
     static constexpr float fullBoostDb = 15.0f;
     static constexpr float companionAtFullBoostDb = -3.0f;
 
-    friend class ToneControl<BrilloStage>;
-    void clearFilters() noexcept;
+    friend class ToneStageBase<BrilloStage>;
+    void resetFilters() noexcept;
 
     BrilloShelf shelf;
     BrilloShelf::Coefficients shelfTarget {}; // the design for this chunk's value

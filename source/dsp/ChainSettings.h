@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace veranto
 {
-/** The twelve parameters' raw values for one chunk, as the processor reads them once per chunk
+/** The parameters' raw values for one chunk, as the processor reads them once per chunk
     (dB for the gains and tone controls, 0..1 for the compressor, the choice index as a number
     for the selectors, 0 or 1 for BYPASS), plus the host's own bypass. A plain value: the chain
     depends on no parameter tree.
@@ -51,4 +52,19 @@ struct ChainSettings
     // COMP_ROUTING as a choice: 0 "Pre", 1 "Post".
     int compRoutingChoice() const noexcept { return compressorAfterToneStages() ? 1 : 0; }
 };
+
+// The settings the chain moves over 20 ms instead of jumping to a new value, in the order it
+// keeps their smoothers. A new continuous setting that should glide joins here.
+inline constexpr float ChainSettings::*smoothedSettings[] = {
+    &ChainSettings::inGainDb, &ChainSettings::outGainDb, &ChainSettings::cuerpoDb,
+    &ChainSettings::maderaDb, &ChainSettings::focoDb,    &ChainSettings::brilloDb,
+};
+
+constexpr bool isSmoothed (float ChainSettings::*setting) noexcept
+{
+    for (auto smoothed : smoothedSettings)
+        if (smoothed == setting)
+            return true;
+    return false;
+}
 } // namespace veranto

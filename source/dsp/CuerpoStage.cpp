@@ -13,9 +13,9 @@ void CuerpoStage::prepare (const StageSpec& spec) noexcept
         band.setupWithK (spec.sampleRate, bellHz, dampingQ092, SvfEqBand::Shape::bell);
 }
 
-void CuerpoStage::clearFilters() noexcept
+void CuerpoStage::resetFilters() noexcept
 {
     for (auto& band : bands)
-        band.clearMemories();
+        band.reset();
 }
 } // namespace veranto

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "dsp/ChainSettings.h"
 #include "dsp/Float2.h"
 #include "dsp/StageSpec.h"
 #include "dsp/SvfEqBand.h"
 #include "dsp/SvfEqBandPair.h"
-#include "dsp/ToneControl.h"
+#include "dsp/ToneStageBase.h"
 
 #include <array>
 
@@ -13,9 +14,11 @@ namespace veranto
 /** CUERPO (body): a bell at 120 Hz, Q 0.92, boosting or cutting by the control's dB. Runs inside
     the tone stages' first per-sample pass (see ToneStages).
 */
-class CuerpoStage : public ToneControl<CuerpoStage>
+class CuerpoStage : public ToneStageBase<CuerpoStage>
 {
 public:
+    static constexpr float ChainSettings::*setting = &ChainSettings::cuerpoDb;
+
     // Designs the band for the rate.
     void prepare (const StageSpec& spec) noexcept;
 
@@ -33,8 +36,8 @@ public:
     void store (const Run& finished, int channels) noexcept { finished.band.storeTo (bands, channels); }
 
 private:
-    friend class ToneControl<CuerpoStage>;
-    void clearFilters() noexcept;
+    friend class ToneStageBase<CuerpoStage>;
+    void resetFilters() noexcept;
 
     std::array<SvfEqBand, 2> bands;
 };

@@ -146,7 +146,7 @@ void FilterSection::processCascade (FilterSection& first, FilterSection& second,
                });
 }
 
-void FilterSection::snapMemories (int channels) noexcept
+void FilterSection::snapToZero (int channels) noexcept
 {
     for (auto* slot : { &slotA, &slotB, &slotC })
         for (size_t ch = 0; ch < static_cast<size_t> (channels); ++ch)
@@ -159,6 +159,6 @@ void FilterSection::Run::finish (FilterSection& section, int channels) const noe
     a.storeTo (section.slotA, channels);
     b.storeTo (section.slotB, channels);
     c.storeTo (section.slotC, channels);
-    section.snapMemories (channels);
+    section.snapToZero (channels);
 }
 } // namespace veranto

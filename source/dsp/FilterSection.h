@@ -63,7 +63,7 @@ struct FilterSection
 
     // Snaps the memories of the channels that ran to zero below 1e-8, as the framework's filter
     // does at the end of every block: for runs that store the slots' memories back themselves.
-    void snapMemories (int channels) noexcept;
+    void snapToZero (int channels) noexcept;
 
     // A slot's coefficients and both channels' memories, held in registers for a run of samples;
     // the framework's transposed direct form II arithmetic, lane by lane.

@@ -18,10 +18,10 @@ void FocoStage::prepare (const StageSpec& spec) noexcept
         band.setupWithK (spec.sampleRate, companionHz, companionDamping, SvfEqBand::Shape::bell);
 }
 
-void FocoStage::clearFilters() noexcept
+void FocoStage::resetFilters() noexcept
 {
     for (auto* bands : { &bells, &companions })
         for (auto& band : *bands)
-            band.clearMemories();
+            band.reset();
 }
 } // namespace veranto

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "dsp/ChainSettings.h"
 #include "dsp/Float2.h"
 #include "dsp/StageSpec.h"
 #include "dsp/SvfEqBand.h"
 #include "dsp/SvfEqBandPair.h"
-#include "dsp/ToneControl.h"
+#include "dsp/ToneStageBase.h"
 
 #include <array>
 
@@ -14,9 +15,11 @@ namespace veranto
     in proportion; a cut is a plain bell. Runs inside the tone stages' last per-sample pass, with
     BRILLO (see ToneStages).
 */
-class FocoStage : public ToneControl<FocoStage>
+class FocoStage : public ToneStageBase<FocoStage>
 {
 public:
+    static constexpr float ChainSettings::*setting = &ChainSettings::focoDb;
+
     // Designs the bell and its companion for the rate.
     void prepare (const StageSpec& spec) noexcept;
 
@@ -55,8 +58,8 @@ private:
     static constexpr float fullBoostDb = 12.0f;
     static constexpr float companionAtFullBoostDb = -3.0f;
 
-    friend class ToneControl<FocoStage>;
-    void clearFilters() noexcept;
+    friend class ToneStageBase<FocoStage>;
+    void resetFilters() noexcept;
 
     std::array<SvfEqBand, 2> bells, companions;
 };

@@ -139,7 +139,7 @@ void InputVoicing::reset() noexcept
     lowPass.reset();
     for (auto* bands : { &lowShelfBands, &bodyBands, &boxBands, &honkBands, &dynamicBands })
         for (auto& band : *bands)
-            band.clearMemories();
+            band.reset();
     for (auto& f : detectFilters)
         f.reset();
     detector.reset();
@@ -262,8 +262,8 @@ void InputVoicing::shape (ChannelPair audio) noexcept
     }
 
     // The framework's filters snap their memories to zero at the end of every block.
-    highPass.snapMemories (channels);
-    lowPass.snapMemories (channels);
+    highPass.snapToZero (channels);
+    lowPass.snapToZero (channels);
 }
 
 template <InputVoicing::Layout layout, bool stereo>

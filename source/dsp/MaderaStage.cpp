@@ -34,18 +34,18 @@ void MaderaStage::prepare (const StageSpec& spec)
     prepared = true;
 }
 
-void MaderaStage::clearFilters() noexcept
+void MaderaStage::resetFilters() noexcept
 {
     for (auto* bands : { &boostBands, &lowCompanions, &midCompanions })
         for (auto& band : *bands)
-            band.clearMemories();
+            band.reset();
     for (auto& filter : detectFilters)
         filter.reset();
 }
 
 void MaderaStage::reset() noexcept
 {
-    ToneControl::reset();
+    ToneStageBase::reset();
     detector.reset();
 }
 } // namespace veranto

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "dsp/BandDetector.h"
+#include "dsp/ChainSettings.h"
 #include "dsp/Float2.h"
 #include "dsp/StageSpec.h"
 #include "dsp/SvfEqBand.h"
 #include "dsp/SvfEqBandPair.h"
-#include "dsp/ToneControl.h"
+#include "dsp/ToneStageBase.h"
 #include "dsp/TptBandPass.h"
 #include "dsp/TptBandPassPair.h"
 
@@ -24,9 +25,11 @@ namespace veranto
     signal and follows its level inside the first pass, then turns the level into the bands'
     gains, then runs its three bands.
 */
-class MaderaStage : public ToneControl<MaderaStage>
+class MaderaStage : public ToneStageBase<MaderaStage>
 {
 public:
+    static constexpr float ChainSettings::*setting = &ChainSettings::maderaDb;
+
     // A boost of 12 dB cuts the companions by 3.5 dB, in proportion.
     static constexpr float companionDbPerBoostDb = -3.5f / 12.0f;
 
@@ -38,13 +41,13 @@ public:
     void reset() noexcept;
 
     // Starts a chunk at dB; returns whether the stage runs in it (never before it is prepared).
-    bool start (float dB) noexcept { return prepared && ToneControl::start (dB); }
+    bool start (float dB) noexcept { return prepared && ToneStageBase::start (dB); }
 
     // Ends the chunk; before it is prepared the stage keeps its value.
     void finish() noexcept
     {
         if (prepared)
-            ToneControl::finish();
+            ToneStageBase::finish();
     }
 
     // The longest piece of a chunk a run handles at once (its gain buffers' length), at least 1.
@@ -143,8 +146,8 @@ public:
     }
 
 private:
-    friend class ToneControl<MaderaStage>;
-    void clearFilters() noexcept;
+    friend class ToneStageBase<MaderaStage>;
+    void resetFilters() noexcept;
 
     std::array<SvfEqBand, 2> boostBands, lowCompanions, midCompanions;
     std::array<TptBandPass, 2> detectFilters;

@@ -13,7 +13,7 @@ namespace
 {
 using Oversampling = juce::dsp::Oversampling<float>;
 
-// The framework's allpass coefficients of one direction of a 2x stage: the direct path's, then
+// The framework's allpass coefficients of one direction of a doubling (2x): the direct path's, then
 // the delayed path's after its leading pure delay (the order juce::dsp::Oversampling keeps).
 void design (float transitionWidth, float stopbandDb, std::vector<float>& direct, std::vector<float>& delayed)
 {
@@ -73,72 +73,73 @@ void runPaths (PathType& directPath, PathType& delayedPath, int channels, Body&&
 }
 } // namespace
 
-void PolyphaseOversampler::prepare (int numChannels, int numStages, int maxBlockSize)
+void PolyphaseOversampler::prepare (int numChannels, int numDoublings, int maxBlockSize)
 {
     preparedChannels = juce::jlimit (1, 2, numChannels);
-    stages.clear();
-    stages.resize ((size_t) juce::jlimit (1, 2, numStages));
+    doublings.clear();
+    doublings.resize ((size_t) juce::jlimit (1, 2, numDoublings));
 
-    // The transition widths and stopband levels juce::dsp::Oversampling chooses for stage n at
-    // maximum quality, computed as it does (in single precision): the first stage's transition
-    // half as wide, each later stage's stopband 10 dB less deep.
+    // The transition widths and stopband levels juce::dsp::Oversampling chooses for doubling n at
+    // maximum quality, computed as it does (in single precision): the first doubling's transition
+    // half as wide, each later doubling's stopband 10 dB less deep.
     constexpr float upTransition = 0.10f, downTransition = 0.12f; // normalised
-    constexpr float firstStageTransitionShare = 0.5f;
-    constexpr float upStopbandDb = -90.0f, downStopbandDb = -75.0f, stopbandDbPerStage = 10.0f;
+    constexpr float firstDoublingTransitionShare = 0.5f;
+    constexpr float upStopbandDb = -90.0f, downStopbandDb = -75.0f, stopbandDbPerDoubling = 10.0f;
     int samples = juce::jmax (1, maxBlockSize);
-    for (size_t n = 0; n < stages.size(); ++n)
+    for (size_t n = 0; n < doublings.size(); ++n)
     {
-        auto& stage = stages[n];
-        const float share = n == 0 ? firstStageTransitionShare : 1.0f;
-        const float deeper = stopbandDbPerStage * (float) n;
-        design (upTransition * share, upStopbandDb + deeper, stage.upDirect.coefficients, stage.upDelayed.coefficients);
-        design (downTransition * share, downStopbandDb + deeper, stage.downDirect.coefficients,
-                stage.downDelayed.coefficients);
+        auto& doubling = doublings[n];
+        const float share = n == 0 ? firstDoublingTransitionShare : 1.0f;
+        const float deeper = stopbandDbPerDoubling * (float) n;
+        design (upTransition * share, upStopbandDb + deeper, doubling.upDirect.coefficients,
+                doubling.upDelayed.coefficients);
+        design (downTransition * share, downStopbandDb + deeper, doubling.downDirect.coefficients,
+                doubling.downDelayed.coefficients);
 
         samples *= 2;
-        stage.buffer.setSize (preparedChannels, samples);
+        doubling.buffer.setSize (preparedChannels, samples);
     }
 
     const auto counts = [] (const Path& direct, const Path& delayed, const int (&expected)[2]) {
         return direct.coefficients.size() == (size_t) expected[0]
                && delayed.coefficients.size() == (size_t) expected[1];
     };
-    onePass = stages.size() == 2 && counts (stages[0].upDirect, stages[0].upDelayed, firstUp)
-              && counts (stages[0].downDirect, stages[0].downDelayed, firstDown)
-              && counts (stages[1].upDirect, stages[1].upDelayed, secondUp)
-              && counts (stages[1].downDirect, stages[1].downDelayed, secondDown);
+    onePass = doublings.size() == 2 && counts (doublings[0].upDirect, doublings[0].upDelayed, firstUp)
+              && counts (doublings[0].downDirect, doublings[0].downDelayed, firstDown)
+              && counts (doublings[1].upDirect, doublings[1].upDelayed, secondUp)
+              && counts (doublings[1].downDirect, doublings[1].downDelayed, secondDown);
 
     // The latency, from the framework's own phase analysis of the same filters.
-    latency =
-        Oversampling ((size_t) preparedChannels, stages.size(), Oversampling::filterHalfBandPolyphaseIIR, true, false)
-            .getLatencyInSamples();
+    latency = Oversampling ((size_t) preparedChannels, doublings.size(), Oversampling::filterHalfBandPolyphaseIIR, true,
+                            false)
+                  .getLatencyInSamples();
     reset();
 }
 
 void PolyphaseOversampler::reset() noexcept
 {
-    for (auto& stage : stages)
+    for (auto& doubling : doublings)
     {
-        for (auto* path : { &stage.upDirect, &stage.upDelayed, &stage.downDirect, &stage.downDelayed })
+        for (auto* path : { &doubling.upDirect, &doubling.upDelayed, &doubling.downDirect, &doubling.downDelayed })
             path->memories = {};
-        stage.downDelay = {};
-        stage.buffer.clear();
+        doubling.downDelay = {};
+        doubling.buffer.clear();
     }
 }
 
-ChannelPair PolyphaseOversampler::bufferOf (Stage& stage, int channels, int samples) noexcept
+ChannelPair PolyphaseOversampler::bufferOf (Doubling& doubling, int channels, int samples) noexcept
 {
     ChannelPair pair;
     pair.channels = channels;
     pair.samples = samples;
-    pair.x0 = stage.buffer.getWritePointer (0);
-    pair.x1 = channels > 1 ? stage.buffer.getWritePointer (1) : nullptr;
+    pair.x0 = doubling.buffer.getWritePointer (0);
+    pair.x1 = channels > 1 ? doubling.buffer.getWritePointer (1) : nullptr;
     return pair;
 }
 
 // Both paths take the same input; the direct path gives the even output samples, the delayed
 // path the odd ones.
-void PolyphaseOversampler::up (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept
+void PolyphaseOversampler::up (Doubling& doubling, const ChannelPair& in, const ChannelPair& out) noexcept
 {
     // The pointers in locals: the paired stores may alias anything in memory, which would make
     // the loop reload them after every store.
@@ -147,7 +148,7 @@ void PolyphaseOversampler::up (Stage& stage, const ChannelPair& in, const Channe
     float* const out0 = out.x0;
     float* const out1 = out.x1;
     const int samples = in.samples;
-    runPaths (stage.upDirect, stage.upDelayed, in.channels,
+    runPaths (doubling.upDirect, doubling.upDelayed, in.channels,
               [&] (auto& paths)
               {
                   in.dispatch (
@@ -167,11 +168,11 @@ void PolyphaseOversampler::up (Stage& stage, const ChannelPair& in, const Channe
 
 // The direct path takes the even input samples, the delayed path the odd ones; each output
 // sample is the mean of the direct path's output and the delayed path's previous one.
-void PolyphaseOversampler::down (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept
+void PolyphaseOversampler::down (Doubling& doubling, const ChannelPair& in, const ChannelPair& out) noexcept
 {
-    Float2 delay = Float2::of (stage.downDelay[0], stage.downDelay[1]);
+    Float2 delay = Float2::of (doubling.downDelay[0], doubling.downDelay[1]);
     const Float2 half = Float2::broadcast (0.5f);
-    runPaths (stage.downDirect, stage.downDelayed, out.channels,
+    runPaths (doubling.downDirect, doubling.downDelayed, out.channels,
               [&] (auto& paths)
               {
                   out.dispatch (
@@ -186,9 +187,9 @@ void PolyphaseOversampler::down (Stage& stage, const ChannelPair& in, const Chan
                           }
                       });
               });
-    stage.downDelay[0] = delay.first();
+    doubling.downDelay[0] = delay.first();
     if (out.channels > 1)
-        stage.downDelay[1] = delay.second();
+        doubling.downDelay[1] = delay.second();
 }
 
 // Stores a pair of paths back after a run, with the framework's end-of-block snap to zero.
@@ -200,13 +201,13 @@ void storeBack (const Paths& paths, PathType& direct, PathType& delayed, int cha
     snapToZero (delayed, channels);
 }
 
-// Both stages in one pass: each block frame through the first stage, each of its two outputs
-// through the second; the same sections on the same samples in the same order as stage by stage.
+// Both doublings in one pass: each block frame through the first doubling, each of its two outputs
+// through the second; the same sections on the same samples in the same order as doubling by doubling.
 template <bool stereo>
 void PolyphaseOversampler::upFourTimes (const ChannelPair& in) noexcept
 {
-    auto& first = stages[0];
-    auto& second = stages[1];
+    auto& first = doublings[0];
+    auto& second = doublings[1];
     AllpassPathPair<firstUp[0], firstUp[1]> firstPaths (first.upDirect, first.upDelayed);
     AllpassPathPair<secondUp[0], secondUp[1]> secondPaths (second.upDirect, second.upDelayed);
     // In locals: the paired stores may alias anything in memory.
@@ -232,8 +233,8 @@ void PolyphaseOversampler::upFourTimes (const ChannelPair& in) noexcept
 template <bool stereo>
 void PolyphaseOversampler::downFourTimes (const ChannelPair& out) noexcept
 {
-    auto& first = stages[0];
-    auto& second = stages[1];
+    auto& first = doublings[0];
+    auto& second = doublings[1];
     AllpassPathPair<secondDown[0], secondDown[1]> secondPaths (second.downDirect, second.downDelayed);
     AllpassPathPair<firstDown[0], firstDown[1]> firstPaths (first.downDirect, first.downDelayed);
     Float2 secondDelay = Float2::of (second.downDelay[0], second.downDelay[1]);
@@ -241,15 +242,15 @@ void PolyphaseOversampler::downFourTimes (const ChannelPair& out) noexcept
     const Float2 half = Float2::broadcast (0.5f);
     const float* const in0 = second.buffer.getReadPointer (0);
     const float* const in1 = stereo ? second.buffer.getReadPointer (1) : nullptr;
-    // The second stage's output, left in the first stage's buffer as stage by stage (a later mono
-    // block through a stereo oversampler runs channel 1 of the second stage on it).
+    // The second doubling's output, left in the first doubling's buffer as doubling by doubling (a later mono
+    // block through a stereo oversampler runs channel 1 of the second doubling on it).
     float* const between0 = first.buffer.getWritePointer (0);
     float* const between1 = stereo ? first.buffer.getWritePointer (1) : nullptr;
     float* const out0 = out.x0;
     float* const out1 = out.x1;
     const int samples = out.samples;
 
-    const auto secondStage = [&] (int frame)
+    const auto secondDoubling = [&] (int frame)
     {
         const Float4 y = secondPaths.tick (Float4::loadFrames<stereo> (in0, in1, frame));
         const Float2 result = (secondDelay + y.low()) * half;
@@ -259,8 +260,8 @@ void PolyphaseOversampler::downFourTimes (const ChannelPair& out) noexcept
 
     for (int i = 0; i < samples; ++i)
     {
-        const Float2 even = secondStage (4 * i);
-        const Float2 odd = secondStage (4 * i + 2);
+        const Float2 even = secondDoubling (4 * i);
+        const Float2 odd = secondDoubling (4 * i + 2);
         const Float4 twice = Float4::fromHalves (even, odd);
         twice.template storeFrames<stereo> (between0, between1, 2 * i);
         const Float4 y = firstPaths.tick (twice);
@@ -279,9 +280,9 @@ void PolyphaseOversampler::downFourTimes (const ChannelPair& out) noexcept
     }
 }
 
-// The framework hands each later stage the whole buffer of the stage before, all its channels:
-// a mono block through a stereo oversampler also runs channel 1 of the later stages, on what
-// that buffer last held. The result is kept the same, so later stages run every channel here too.
+// The framework hands each later doubling the whole buffer of the doubling before, all its channels:
+// a mono block through a stereo oversampler also runs channel 1 of the later doublings, on what
+// that buffer last held. The result is kept the same, so later doublings run every channel here too.
 ChannelPair PolyphaseOversampler::processUp (const ChannelPair& block) noexcept
 {
     ChannelPair in = block.firstChannels (preparedChannels);
@@ -289,14 +290,14 @@ ChannelPair PolyphaseOversampler::processUp (const ChannelPair& block) noexcept
     if (onePass && in.channels == preparedChannels && ! in.isEmpty())
     {
         in.dispatch ([&] (auto stereo) { upFourTimes<decltype (stereo)::value> (in); });
-        return bufferOf (stages[1], preparedChannels, in.samples * 4);
+        return bufferOf (doublings[1], preparedChannels, in.samples * 4);
     }
 
-    for (size_t n = 0; n < stages.size(); ++n)
+    for (size_t n = 0; n < doublings.size(); ++n)
     {
-        const auto out = bufferOf (stages[n], in.channels, in.samples * 2);
-        up (stages[n], in, out);
-        in = bufferOf (stages[n], preparedChannels, out.samples);
+        const auto out = bufferOf (doublings[n], in.channels, in.samples * 2);
+        up (doublings[n], in, out);
+        in = bufferOf (doublings[n], preparedChannels, out.samples);
     }
     return in;
 }
@@ -311,13 +312,13 @@ void PolyphaseOversampler::processDown (const ChannelPair& block) noexcept
         return;
     }
 
-    // From the last stage back: each reads its own buffer and writes the one before, the first
+    // From the last doubling back: each reads its own buffer and writes the one before, the first
     // writes the block.
-    for (size_t n = stages.size(); n-- > 0;)
+    for (size_t n = doublings.size(); n-- > 0;)
     {
         const int samples = block.samples << n;
-        const auto target = n > 0 ? bufferOf (stages[n - 1], preparedChannels, samples) : out;
-        down (stages[n], bufferOf (stages[n], target.channels, samples * 2), target);
+        const auto target = n > 0 ? bufferOf (doublings[n - 1], preparedChannels, samples) : out;
+        down (doublings[n], bufferOf (doublings[n], target.channels, samples * 2), target);
     }
 }
 } // namespace veranto

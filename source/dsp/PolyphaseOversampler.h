@@ -16,7 +16,7 @@ namespace veranto
     filterHalfBandPolyphaseIIR, maximum quality and no integer-latency compensation, bit for bit.
 
     The filters are designed by the framework at prepare time with the parameters that class
-    uses for each 2x stage; the per-sample arithmetic is the framework's, lane by lane. What
+    uses for each doubling (2x); the per-sample arithmetic is the framework's, lane by lane. What
     differs is the running: both channels and both paths of a direction (direct and delayed) as
     one in Float4 lanes, and the paths' cascades of allpass sections held in registers for a
     whole block, where the framework runs one channel and one path at a time with the sections'
@@ -24,15 +24,15 @@ namespace veranto
 
     Upsampling writes into buffers of its own; the caller processes the oversampled samples in
     place and then downsamples back into its block, exactly as with the framework's class. With
-    two stages (4x) and the designs the plug-in uses, both stages run in one pass over the block
+    two doublings (4x) and the designs the plug-in uses, both doublings run in one pass over the block
     in each direction, so that their recurrences overlap.
 */
 class PolyphaseOversampler
 {
 public:
-    // numStages: 1 for 2x, 2 for 4x; blocks of at most maxBlockSize samples at the base rate.
+    // numDoublings: 1 for 2x, 2 for 4x; blocks of at most maxBlockSize samples at the base rate.
     // Allocates.
-    void prepare (int numChannels, int numStages, int maxBlockSize);
+    void prepare (int numChannels, int numDoublings, int maxBlockSize);
 
     // Clears every filter memory (the framework's reset()).
     void reset() noexcept;
@@ -40,17 +40,17 @@ public:
     // The filters' latency at the base rate, fractional, as the framework reports it.
     float getLatencyInSamples() const noexcept { return latency; }
 
-    int getFactor() const noexcept { return 1 << (int) stages.size(); }
+    int getFactor() const noexcept { return 1 << (int) doublings.size(); }
 
     // Upsamples the block's one or two channels; returns the oversampled samples (factor x as
-    // many) in the last stage's buffer, with all the prepared channels, as the framework does:
+    // many) in the last doubling's buffer, with all the prepared channels, as the framework does:
     // use only the block's channels of it.
     ChannelPair processUp (const ChannelPair& block) noexcept;
 
-    // Downsamples the last stage's buffer (as left by processUp and the caller) into the block.
+    // Downsamples the last doubling's buffer (as left by processUp and the caller) into the block.
     void processDown (const ChannelPair& block) noexcept;
 
-    // The most allpass sections one path of a stage can have (the designs need at most 6).
+    // The most allpass sections one path of a doubling can have (the designs need at most 6).
     static constexpr int maxSections = AllpassPathPair<0, 0>::maxSections;
 
 private:
@@ -62,9 +62,9 @@ private:
         std::array<std::array<float, maxSections>, 2> memories {}; // [channel][section]
     };
 
-    // A 2x stage: the framework's direct and delayed paths for each direction, the
+    // A doubling (2x): the framework's direct and delayed paths for each direction, the
     // down-sampler's one-sample delay, and the buffer its upsampled samples go into.
-    struct Stage
+    struct Doubling
     {
         Path upDirect, upDelayed, downDirect, downDelayed;
         std::array<float, 2> downDelay {};
@@ -72,7 +72,7 @@ private:
     };
 
     // The section counts (direct, delayed) of the designs the plug-in uses: the up- and the
-    // down-sampler of the first 2x stage, then of the second.
+    // down-sampler of the first doubling (2x), then of the second.
     static constexpr int firstUp[] = { 4, 3 }, firstDown[] = { 3, 3 }, secondUp[] = { 3, 2 }, secondDown[] = { 2, 2 };
 
     template <bool stereo>
@@ -80,13 +80,13 @@ private:
     template <bool stereo>
     void downFourTimes (const ChannelPair& out) noexcept;
 
-    static void up (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept;
-    static void down (Stage& stage, const ChannelPair& in, const ChannelPair& out) noexcept;
-    static ChannelPair bufferOf (Stage& stage, int channels, int samples) noexcept;
+    static void up (Doubling& doubling, const ChannelPair& in, const ChannelPair& out) noexcept;
+    static void down (Doubling& doubling, const ChannelPair& in, const ChannelPair& out) noexcept;
+    static ChannelPair bufferOf (Doubling& doubling, int channels, int samples) noexcept;
 
-    std::vector<Stage> stages;
+    std::vector<Doubling> doublings;
     int preparedChannels = 0;
     float latency = 0.0f;
-    bool onePass = false; // two stages with the designs that run in one pass
+    bool onePass = false; // two doublings with the designs that run in one pass
 };
 } // namespace veranto

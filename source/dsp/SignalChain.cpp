@@ -20,23 +20,7 @@ enum Routing : int
     post
 };
 
-// The settings that move over 20 ms, in the smoothers' order.
-enum Smoothed : size_t
-{
-    inGain,
-    outGain,
-    cuerpo,
-    madera,
-    foco,
-    brillo
-};
-constexpr size_t smoothedCount = brillo + 1;
-std::array<float, smoothedCount> smoothedTargets (const ChainSettings& s) noexcept
-{
-    return { s.inGainDb, s.outGainDb, s.cuerpoDb, s.maderaDb, s.focoDb, s.brilloDb };
-}
-
-FilterBank::Choices filterChoices (const ChainSettings& s) noexcept { return { s.hpfChoice(), s.lpfChoice() }; }
+CutFilters::Choices filterChoices (const ChainSettings& s) noexcept { return { s.hpfChoice(), s.lpfChoice() }; }
 } // namespace
 
 void SignalChain::prepare (double newSampleRate, int newMaxBlockSize, int numChannels, const ChainSettings& settings)
@@ -58,7 +42,7 @@ void SignalChain::prepare (double newSampleRate, int newMaxBlockSize, int numCha
     outputGain.prepare (newSpec);
     saturation.prepare (newSpec);
     sourceVoicing.prepare (newSpec);
-    filterBank.prepare (newSpec);
+    cutFilters.prepare (newSpec);
     // Both routings alike, so that one can take over the other's state on the audio thread by
     // plain assignment, which then reuses the storage sized here.
     for (auto& routing : routings)
@@ -91,7 +75,7 @@ void SignalChain::restart (const ChainSettings& settings) noexcept
     inputGain.reset();
     outputGain.reset();
     sourceVoicing.reset();
-    filterBank.reset();
+    cutFilters.reset();
     saturation.reset();
     for (auto& routing : routings)
     {
@@ -103,62 +87,52 @@ void SignalChain::restart (const ChainSettings& settings) noexcept
 
 void SignalChain::snapToSettings (const ChainSettings& s) noexcept
 {
-    const auto targets = smoothedTargets (s);
     for (size_t i = 0; i < smoothers.size(); ++i)
-        smoothers[i].setCurrentAndTargetValue (targets[i]);
+        smoothers[i].setCurrentAndTargetValue (s.*smoothedSettings[i]);
 
     inputGain.snap (gainFromDb (s.inGainDb));
     outputGain.snap (gainFromDb (s.outGainDb));
     for (auto& routing : routings)
-        routing.toneStages.snap ({ s.cuerpoDb, s.maderaDb, s.focoDb, s.brilloDb });
+        routing.toneStages.snap (s);
 
     sourceVoicing.snap (s.inputSourceChoice());
-    filterBank.snap (filterChoices (s));
+    cutFilters.snap (filterChoices (s));
     routingCrossfader.snap (s.compRoutingChoice());
 }
 
-// The smoothers move once per piece; the stages interpolate within it.
-SignalChain::SmoothedValues SignalChain::advanceSmoothers (const ChainSettings& s, int numSamples) noexcept
+// The settings with each smoothed one where its ramp stands at the end of the piece: the
+// smoothers move once per piece; the stages interpolate within it.
+ChainSettings SignalChain::advanceSmoothers (const ChainSettings& s, int numSamples) noexcept
 {
-    static_assert (smoothedCount == smoothedSettings);
-    const auto targets = smoothedTargets (s);
-    std::array<float, smoothedCount> reached {};
+    auto reached = s;
     for (size_t i = 0; i < smoothers.size(); ++i)
     {
-        smoothers[i].setTargetValue (targets[i]);
-        reached[i] = smoothers[i].skip (numSamples);
+        smoothers[i].setTargetValue (s.*smoothedSettings[i]);
+        reached.*smoothedSettings[i] = smoothers[i].skip (numSamples);
     }
-    return { reached[inGain], reached[outGain], { reached[cuerpo], reached[madera], reached[foco], reached[brillo] } };
+    return reached;
 }
 
 // Whether a continuous setting is on its way to a new value, its target set for the next piece.
 bool SignalChain::rampsUnderWay (const ChainSettings& s) noexcept
 {
-    const auto targets = smoothedTargets (s);
     bool underWay = false;
     for (size_t i = 0; i < smoothers.size(); ++i)
     {
-        smoothers[i].setTargetValue (targets[i]);
+        smoothers[i].setTargetValue (s.*smoothedSettings[i]);
         underWay = underWay || smoothers[i].isSmoothing();
     }
     return underWay;
 }
 
-void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings) noexcept
+// Pieces of the chunk; while a ramp is under way, of at most 1 ms, as the stages move linearly
+// across a piece to where the ramp stands at its end: a ramp then takes its 20 ms, to within one
+// piece, however long the host's blocks are.
+void SignalChain::processChunk (ChannelPair audio, const ChainSettings& settings) noexcept
 {
-    // Nothing to do, or more channels than the chain has state for: pass untouched.
-    const int numChannels = buffer.getNumChannels();
-    const int numSamples = buffer.getNumSamples();
-    if (numChannels == 0 || numSamples == 0 || numChannels > spec.channels)
-        return;
-
-    // Pieces of at most the prepared size; while a ramp is under way, of at most 1 ms, as the
-    // stages move linearly across a piece to where the ramp stands at its end: a ramp then
-    // takes its 20 ms, to within one piece, however long the host's blocks are.
-    const auto audio = ChannelPair::of (buffer);
-    for (int start = 0; start < numSamples;)
+    for (int start = 0; start < audio.samples;)
     {
-        int length = juce::jmin (numSamples - start, spec.maxBlockSize);
+        int length = audio.samples - start;
         if (rampsUnderWay (settings))
             length = juce::jmin (length, rampPieceSamples);
 
@@ -178,26 +152,24 @@ void SignalChain::processPiece (ChannelPair audio, const ChainSettings& settings
     if (bypass.takeReturnFromBypass())
         restart (settings);
 
-    const auto values = advanceSmoothers (settings, audio.samples);
+    const auto smoothed = advanceSmoothers (settings, audio.samples);
 
-    inputGain.process (audio, gainFromDb (values.inGainDb));
+    inputGain.process (audio, gainFromDb (smoothed.inGainDb));
     const auto meteredIn = ChannelPair::of (meteredInput, audio.channels, audio.samples);
     for (int c = 0; c < audio.channels; ++c)
         juce::FloatVectorOperations::copy (meteredIn.channel (c), audio.channel (c), audio.samples);
 
     sourceVoicing.process (audio, settings.inputSourceChoice());
-    filterBank.process (audio, filterChoices (settings));
+    cutFilters.process (audio, filterChoices (settings));
     saturation.process (audio);
 
     // A new routing starts from the state of the one it replaces, which fades out over 10 ms.
-    const float compressorAmount = settings.compressorAmount();
     routingCrossfader.process (
         audio, settings.compRoutingChoice(),
         [this] (int incoming, int outgoing) { routings[(size_t) incoming] = routings[(size_t) outgoing]; },
-        [this, compressorAmount, &values] (int routing, ChannelPair io)
-        { runRouting (routing, io, compressorAmount, values.tone); });
+        [this, &smoothed] (int routing, ChannelPair io) { runRouting (routing, io, smoothed); });
 
-    outputGain.process (audio, gainFromDb (values.outGainDb));
+    outputGain.process (audio, gainFromDb (smoothed.outGainDb));
 
     bypass.crossfade (audio);
 
@@ -205,13 +177,13 @@ void SignalChain::processPiece (ChannelPair audio, const ChainSettings& settings
     LevelMeter::processBoth (inputMeter, meteredIn, outputMeter, audio);
 }
 
-void SignalChain::runRouting (int routing, ChannelPair audio, float compressorAmount,
-                              const ToneStages::Values& tone) noexcept
+void SignalChain::runRouting (int routing, ChannelPair audio, const ChainSettings& smoothed) noexcept
 {
+    const float compressorAmount = smoothed.compressorAmount();
     auto& path = routings[(size_t) routing];
     if (routing == pre)
         path.compressor.process (audio, compressorAmount);
-    path.toneStages.process (audio, tone);
+    path.toneStages.process (audio, smoothed);
     if (routing == post)
         path.compressor.process (audio, compressorAmount);
     gainReductionDb.store (path.compressor.getGainReductionDb(), std::memory_order_relaxed);

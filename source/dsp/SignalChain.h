@@ -5,7 +5,7 @@
 #include "dsp/ChannelPair.h"
 #include "dsp/ChoiceCrossfader.h"
 #include "dsp/CompressorStage.h"
-#include "dsp/FilterBank.h"
+#include "dsp/CutFilters.h"
 #include "dsp/GainRamp.h"
 #include "dsp/LevelMeter.h"
 #include "dsp/SaturationStage.h"
@@ -51,9 +51,27 @@ public:
     /** The host has stopped processing: the saturation's oversampler forgets its state. */
     void releaseResources() noexcept;
 
-    /** One chunk, in place; a chunk longer than prepared is processed in pieces of the prepared
-        size. A chunk with more channels than prepared, or none, passes untouched. */
-    void process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings) noexcept;
+    /** A block, in place, in chunks of at most the prepared size, each with the settings
+        readSettings() gives when it starts. A block with more channels than prepared, or none,
+        passes untouched. */
+    template <typename ReadSettings>
+    void process (juce::AudioBuffer<float>& buffer, ReadSettings&& readSettings) noexcept
+    {
+        const int numChannels = buffer.getNumChannels();
+        const int numSamples = buffer.getNumSamples();
+        if (numChannels == 0 || numSamples == 0 || numChannels > spec.channels)
+            return;
+
+        const auto audio = ChannelPair::of (buffer);
+        for (int start = 0; start < numSamples; start += spec.maxBlockSize)
+            processChunk (audio.slice (start, juce::jmin (spec.maxBlockSize, numSamples - start)), readSettings());
+    }
+
+    /** A block at the same settings throughout. */
+    void process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings) noexcept
+    {
+        process (buffer, [&settings] { return settings; });
+    }
 
     /** Both oversamplers' fractional latencies, summed and rounded (half to even). */
     int getLatencySamples() const noexcept { return latencySamples; }
@@ -68,14 +86,6 @@ public:
 
 private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    static constexpr size_t smoothedSettings = 6; // IN_GAIN, OUT_GAIN and the four tone controls
-
-    // The smoothed values of one chunk: where each smoother stands at its end.
-    struct SmoothedValues
-    {
-        float inGainDb, outGainDb;
-        ToneStages::Values tone;
-    };
 
     // The compressor with the tone stages, as one routing runs them. There is one for each
     // routing, so that a change of routing can crossfade from the one to the other.
@@ -85,12 +95,13 @@ private:
         ToneStages toneStages;
     };
 
+    void processChunk (ChannelPair audio, const ChainSettings& settings) noexcept;
     void processPiece (ChannelPair audio, const ChainSettings& settings) noexcept;
     bool rampsUnderWay (const ChainSettings& settings) noexcept;
-    void runRouting (int routing, ChannelPair audio, float compressorAmount, const ToneStages::Values& tone) noexcept;
+    void runRouting (int routing, ChannelPair audio, const ChainSettings& smoothed) noexcept;
     void restart (const ChainSettings& settings) noexcept;
     void snapToSettings (const ChainSettings& settings) noexcept;
-    SmoothedValues advanceSmoothers (const ChainSettings& settings, int numSamples) noexcept;
+    ChainSettings advanceSmoothers (const ChainSettings& settings, int numSamples) noexcept;
     void passBypassed (ChannelPair audio, const ChainSettings& settings) noexcept;
     void muteIfRunaway (ChannelPair audio, const ChainSettings& settings) noexcept;
 
@@ -104,11 +115,11 @@ private:
     // The chunk as the input meter reads it (after the input gain), metered at the end of the
     // chunk beside the output.
     juce::AudioBuffer<float> meteredInput;
-    // The continuous settings' 20 ms ramps, in the order of smoothedTargets.
-    std::array<Smoother, smoothedSettings> smoothers;
+    // The continuous settings' 20 ms ramps, in the order of smoothedSettings.
+    std::array<Smoother, std::size (smoothedSettings)> smoothers;
     GainRamp inputGain, outputGain;
     SourceVoicing sourceVoicing;
-    FilterBank filterBank;
+    CutFilters cutFilters;
     SaturationStage saturation;
     std::array<RoutingPath, ChainSettings::compRoutingChoices> routings; // by COMP_ROUTING's choice: "Pre", "Post"
     ChoiceCrossfader routingCrossfader;

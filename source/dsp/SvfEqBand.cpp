@@ -24,7 +24,7 @@ void SvfEqBand::setupWithK (double fs, float nominalHz, float newK, Shape newSha
     k = newK;
     kPlusG = k + g;
     d = 1.0f / (g * k + 1.0f + g * g);
-    clearMemories();
+    reset();
     cachedGainDb = noCachedGainDb;
 }
 } // namespace veranto

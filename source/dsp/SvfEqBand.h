@@ -38,7 +38,7 @@ struct SvfEqBand
     // g = (2/T) · tan(2π fc T / 2) · T/2 with the sample period T = 1/fs, in single precision.
     static float warpedG (double fs, float fc) noexcept;
 
-    void clearMemories() noexcept
+    void reset() noexcept
     {
         s1 = 0.0f;
         s2 = 0.0f;

@@ -9,6 +9,16 @@ namespace veranto
 {
 namespace
 {
+// Where a stage stands in the running order.
+template <typename Stage, std::size_t position = 0>
+constexpr std::size_t positionOf() noexcept
+{
+    if constexpr (std::is_same_v<std::tuple_element_t<position, ToneStages::Stages>, Stage>)
+        return position;
+    else
+        return positionOf<Stage, position + 1>();
+}
+
 // Calls pass with two on/off choices as compile-time constants; nothing when both are off.
 template <typename Pass>
 void withFlags (bool first, bool second, Pass&& pass)
@@ -24,42 +34,31 @@ void withFlags (bool first, bool second, Pass&& pass)
 
 void ToneStages::prepare (const StageSpec& spec)
 {
-    cuerpo.prepare (spec);
-    madera.prepare (spec);
-    foco.prepare (spec);
-    brillo.prepare (spec);
+    forEachStage ([&] (auto& stage) { stage.prepare (spec); });
 }
 
 void ToneStages::reset() noexcept
 {
-    cuerpo.reset();
-    madera.reset();
-    foco.reset();
-    brillo.reset();
+    forEachStage ([] (auto& stage) { stage.reset(); });
 }
 
-void ToneStages::snap (const Values& values) noexcept
+void ToneStages::snap (const ChainSettings& values) noexcept
 {
-    cuerpo.snap (values.cuerpoDb);
-    madera.snap (values.maderaDb);
-    foco.snap (values.focoDb);
-    brillo.snap (values.brilloDb);
+    forEachStage ([&] (auto& stage) { stage.snap (values.*stage.setting); });
 }
 
-void ToneStages::process (ChannelPair audio, const Values& values) noexcept
+void ToneStages::process (ChannelPair audio, const ChainSettings& values) noexcept
 {
     if (audio.isEmpty())
         return;
 
-    const Active active { cuerpo.start (values.cuerpoDb), madera.start (values.maderaDb), foco.start (values.focoDb),
-                          brillo.start (values.brilloDb) };
-    if (active.cuerpo || active.madera || active.foco || active.brillo)
+    Active active {};
+    std::size_t next = 0;
+    forEachStage ([&] (auto& stage) { active[next++] = stage.start (values.*stage.setting); });
+    if (std::any_of (active.begin(), active.end(), [] (bool runs) { return runs; }))
         run (audio, active);
 
-    cuerpo.finish();
-    madera.finish();
-    foco.finish();
-    brillo.finish();
+    forEachStage ([] (auto& stage) { stage.finish(); });
 }
 
 void ToneStages::run (ChannelPair audio, Active active) noexcept
@@ -67,10 +66,13 @@ void ToneStages::run (ChannelPair audio, Active active) noexcept
     const int n = audio.samples;
 
     // Local state, loaded once per chunk: it cannot alias the audio, so it stays in registers.
-    auto cuerpoRun = cuerpo.run (n);
-    auto maderaRun = madera.run (n);
-    auto focoRun = foco.run (n);
-    auto brilloRun = brillo.run (n);
+    auto cuerpoRun = std::get<CuerpoStage> (stages).run (n);
+    auto maderaRun = std::get<MaderaStage> (stages).run (n);
+    auto focoRun = std::get<FocoStage> (stages).run (n);
+    auto brilloRun = std::get<BrilloStage> (stages).run (n);
+    const auto& madera = std::get<MaderaStage> (stages);
+    const bool cuerpoOn = active[positionOf<CuerpoStage>()], maderaOn = active[positionOf<MaderaStage>()];
+    const bool focoOn = active[positionOf<FocoStage>()], brilloOn = active[positionOf<BrilloStage>()];
 
     // The passes take the channel count and the controls in use as compile-time flags: a test per
     // sample inside these loops costs as much as a filter. A mono run carries silence in
@@ -124,32 +126,25 @@ void ToneStages::run (ChannelPair audio, Active active) noexcept
             for (int begin = 0; begin < n; begin += piece)
             {
                 const int end = std::min (n, begin + piece);
-                withFlags (active.cuerpo, active.madera,
+                withFlags (cuerpoOn, maderaOn,
                            [&] (auto withCuerpo, auto withMadera)
                            { detectionPass (withCuerpo, withMadera, begin, end); });
 
                 // MADERA's detector has a loop of its own: the library calls for its logarithm and the
                 // gains would make a filter loop save and restore its state around them.
-                if (active.madera)
+                if (maderaOn)
                 {
                     maderaRun.computeGains (begin, end);
                     maderaPass (begin, end);
                 }
 
-                withFlags (active.foco, active.brillo,
+                withFlags (focoOn, brilloOn,
                            [&] (auto withFoco, auto withBrillo) { focoBrilloPass (withFoco, withBrillo, begin, end); });
             }
         });
 
     // Back into the stages that ran (a mono run leaves channel 1's state alone).
-    const int channels = audio.channels;
-    if (active.cuerpo)
-        cuerpo.store (cuerpoRun, channels);
-    if (active.madera)
-        madera.store (maderaRun, channels);
-    if (active.foco)
-        foco.store (focoRun, channels);
-    if (active.brillo)
-        brillo.store (brilloRun, channels);
+    storeRuns (std::tie (cuerpoRun, maderaRun, focoRun, brilloRun), active, audio.channels,
+               std::make_index_sequence<count> {});
 }
 } // namespace veranto

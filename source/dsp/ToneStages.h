@@ -7,6 +7,11 @@
 #include "dsp/MaderaStage.h"
 #include "dsp/StageSpec.h"
 
+#include <array>
+#include <cstddef>
+#include <tuple>
+#include <utility>
+
 namespace veranto
 {
 /** The four tone controls, run in this order: CUERPO, MADERA, FOCO, BRILLO (each a class of its
@@ -19,17 +24,25 @@ namespace veranto
     takes to cross it: CUERPO with the band MADERA's detector listens to; MADERA's detector and
     gains; MADERA's bands; FOCO with BRILLO.
 */
+template <typename Tuple>
+struct settingsFollowedBy;
+
+template <typename... Stage>
+struct settingsFollowedBy<std::tuple<Stage...>>
+{
+    static constexpr std::array<float ChainSettings::*, sizeof...(Stage)> value { Stage::setting... };
+};
+
 class ToneStages
 {
 public:
-    // The controls' values for one chunk, in dB.
-    struct Values
-    {
-        float cuerpoDb = 0.0f;
-        float maderaDb = 0.0f;
-        float focoDb = 0.0f;
-        float brilloDb = 0.0f;
-    };
+    // The stages in running order. A new tone control adds its stage here, and its samples to
+    // the fused passes in run().
+    using Stages = std::tuple<CuerpoStage, MaderaStage, FocoStage, BrilloStage>;
+    static constexpr std::size_t count = std::tuple_size_v<Stages>;
+
+    // The setting each stage follows, in running order.
+    static constexpr auto settings = settingsFollowedBy<Stages>::value;
 
     // Designs every band for the rate; maxBlockSize sizes MADERA's gain buffers (allocates).
     void prepare (const StageSpec& spec);
@@ -37,24 +50,31 @@ public:
     // Clears every filter memory and MADERA's detector; every control counts as active again.
     void reset() noexcept;
 
-    // The next chunk starts at these values, without ramps.
-    void snap (const Values& values) noexcept;
+    // The next chunk starts at these settings, without ramps.
+    void snap (const ChainSettings& values) noexcept;
 
     // In place, the controls moving to values across the chunk.
-    void process (ChannelPair audio, const Values& values) noexcept;
+    void process (ChannelPair audio, const ChainSettings& values) noexcept;
 
 private:
-    // Which controls run in a chunk.
-    struct Active
+    // Which stages run in a chunk, in running order.
+    using Active = std::array<bool, count>;
+
+    template <typename Function>
+    void forEachStage (Function&& function) noexcept
     {
-        bool cuerpo, madera, foco, brillo;
-    };
+        std::apply ([&] (auto&... stage) { (function (stage), ...); }, stages);
+    }
 
     void run (ChannelPair audio, Active active) noexcept;
 
-    CuerpoStage cuerpo;
-    MaderaStage madera;
-    FocoStage foco;
-    BrilloStage brillo;
+    // Each run back into its stage, if the stage ran.
+    template <typename Runs, std::size_t... stage>
+    void storeRuns (const Runs& runs, const Active& active, int channels, std::index_sequence<stage...>) noexcept
+    {
+        ((active[stage] ? std::get<stage> (stages).store (std::get<stage> (runs), channels) : void()), ...);
+    }
+
+    Stages stages;
 };
 } // namespace veranto

@@ -20,7 +20,7 @@ OruPanelControls::OruPanelControls (juce::AudioProcessorValueTreeState& paramete
                          : control.kind == Control::Kind::footswitch ? makeFootswitch (control)
                                                                      : makeSwitch (control);
         component->setDescription (control.description);
-        component->setExplicitFocusOrder (control.tabOrder);
+        component->setExplicitFocusOrder (Controls::tabPosition (control.id));
         // Drawn from gradients: cached, so that a repaint of the panel copies them.
         component->setBufferedToImage (control.kind != Control::Kind::selector);
 
@@ -126,7 +126,8 @@ std::vector<juce::Component*> OruPanelControls::inFocusOrder() const
     for (const auto& entry : entries)
         sorted.push_back (&entry);
     std::sort (sorted.begin(), sorted.end(),
-               [] (const Entry* a, const Entry* b) { return a->description.tabOrder < b->description.tabOrder; });
+               [] (const Entry* a, const Entry* b)
+               { return Controls::tabPosition (a->description.id) < Controls::tabPosition (b->description.id); });
 
     std::vector<juce::Component*> controls;
     for (const auto* entry : sorted)

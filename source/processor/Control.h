@@ -10,10 +10,9 @@ namespace veranto
 {
 /** Everything there is to know about one control of the plug-in, in one constexpr value: the
     parameter the host sees, the setting of the signal chain it fills, and the control on the
-    panel with its printing, its place, what it says to a screen reader and its place in the
-    keyboard order. The rows are written with the builders below (Controls.h holds the table):
+    panel with its printing, its place and what it says to a screen reader. The rows are written with the builders below (Controls.h holds the table):
 
-        Control::knob ("CUERPO", "Cuerpo", &ChainSettings::cuerpoDb, Control::Stage::tone)
+        Control::knob ("CUERPO", "Cuerpo", &ChainSettings::cuerpoDb, Control::Family::tone)
             .range (-12.0f, 12.0f, 0.1f, 0.0f, "dB")
             .printed ("BODY", -10.0f, 10.0f)
             ...
@@ -32,7 +31,7 @@ struct Control
     };
 
     // The part of the signal chain the control sets (what the plots and the README group by).
-    enum class Stage
+    enum class Family
     {
         level,
         voicing,
@@ -86,7 +85,7 @@ struct Control
     const char* name = ""; // the host's and the screen reader's name
     Kind kind = Kind::knob;
     float ChainSettings::*setting = nullptr;
-    Stage stage = Stage::level;
+    Family family = Family::level;
     const Group* group = nullptr; // null: at the top level, outside every group
 
     // In the parameter's unit; a choice's or the switch's value is its index (0, 1, 2).
@@ -106,29 +105,31 @@ struct Control
 
     Place place {};
 
-    int tabOrder = 0; // 1 for the first control Tab reaches
     const char* description = "";
 
+    // Whether the chain moves the value over 20 ms instead of jumping (ChainSettings lists which).
+    constexpr bool smoothed() const noexcept { return isSmoothed (setting); }
+
     //==============================================================================
-    static constexpr Control knob (const char* id, const char* name, float ChainSettings::*setting, Stage stage)
+    static constexpr Control knob (const char* id, const char* name, float ChainSettings::*setting, Family family)
     {
-        return make (id, name, Kind::knob, setting, stage);
+        return make (id, name, Kind::knob, setting, family);
     }
 
-    static constexpr Control selector (const char* id, const char* name, float ChainSettings::*setting, Stage stage)
+    static constexpr Control selector (const char* id, const char* name, float ChainSettings::*setting, Family family)
     {
-        return make (id, name, Kind::selector, setting, stage);
+        return make (id, name, Kind::selector, setting, family);
     }
 
-    static constexpr Control lever (const char* id, const char* name, float ChainSettings::*setting, Stage stage)
+    static constexpr Control lever (const char* id, const char* name, float ChainSettings::*setting, Family family)
     {
-        return make (id, name, Kind::lever, setting, stage);
+        return make (id, name, Kind::lever, setting, family);
     }
 
     // An on/off switch, off by default.
-    static constexpr Control footswitch (const char* id, const char* name, float ChainSettings::*setting, Stage stage)
+    static constexpr Control footswitch (const char* id, const char* name, float ChainSettings::*setting, Family family)
     {
-        auto c = make (id, name, Kind::footswitch, setting, stage);
+        auto c = make (id, name, Kind::footswitch, setting, family);
         c.maximum = 1.0f;
         return c;
     }
@@ -210,20 +211,19 @@ struct Control
         return at ({ x - knobSize / 2, y - knobSize / 2, knobSize, knobSize });
     }
 
-    // What a screen reader says the control does, and where Tab reaches it.
-    constexpr Control describedAs (const char* text, int order) const
+    // What a screen reader says the control does.
+    constexpr Control describedAs (const char* text) const
     {
         auto c = *this;
         c.description = text;
-        c.tabOrder = order;
         return c;
     }
 
 private:
     static constexpr Control make (const char* id, const char* name, Kind kind, float ChainSettings::*setting,
-                                   Stage stage)
+                                   Family family)
     {
-        return { id, name, kind, setting, stage }; // the first five members; the rest keep their defaults
+        return { id, name, kind, setting, family }; // the first five members; the rest keep their defaults
     }
 };
 } // namespace veranto

@@ -110,7 +110,7 @@ ChainSettings VerantoAudioProcessor::readSettings (bool hostBypassed) const noex
 }
 
 // The chain is sized for the host's longest block up to the internal maximum (HostBlockLimit);
-// processHostBlock runs longer blocks in chunks of the prepared size.
+// it runs longer blocks in chunks of the prepared size.
 void VerantoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     chain.prepare (sampleRate, HostBlockLimit::preparedSize (maximumExpectedSamplesPerBlock),
@@ -148,21 +148,8 @@ void VerantoAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, 
     for (int ch = totalIn; ch < totalOut && ch < numChannels; ++ch)
         buffer.clear (ch, 0, numSamples);
 
-    // Chunks of at most the prepared size, each a view on the host's memory (nothing is copied),
-    // each with the parameters as they stand when it starts.
-    const int maxChunk = chain.getMaxBlockSize();
-    if (maxChunk > 0 && numSamples > maxChunk)
-    {
-        for (int start = 0; start < numSamples; start += maxChunk)
-        {
-            const int length = juce::jmin (maxChunk, numSamples - start);
-            juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start, length);
-            chain.process (chunk, readSettings (hostBypassed));
-        }
-        return;
-    }
-
-    chain.process (buffer, readSettings (hostBypassed));
+    // Each chunk with the parameters as they stand when it starts.
+    chain.process (buffer, [this, hostBypassed] { return readSettings (hostBypassed); });
 }
 
 void VerantoAudioProcessor::getStateInformation (juce::MemoryBlock& destination)

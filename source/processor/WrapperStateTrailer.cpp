@@ -122,7 +122,7 @@ std::uint64_t claimedPrivateSize (const unsigned char* bytes, std::uint64_t size
 }
 } // namespace
 
-bool WrapperStateTrailer::isSound (const void* block, std::uint64_t size) noexcept
+bool WrapperStateTrailer::isWellFormed (const void* block, std::uint64_t size) noexcept
 {
     const auto* bytes = static_cast<const unsigned char*> (block);
     if (bytes == nullptr || size < markerBytes + sizeFieldBytes + zeroBytes
@@ -146,7 +146,7 @@ bool WrapperStateTrailer::isSound (const void* block, std::uint64_t size) noexce
 
 std::uint64_t WrapperStateTrailer::pluginStateSize (const void* block, std::uint64_t size) noexcept
 {
-    if (! isSound (block, size))
+    if (! isWellFormed (block, size))
         return size;
     const auto privateSize = claimedPrivateSize (static_cast<const unsigned char*> (block), size);
     return size - markerBytes - sizeFieldBytes - privateSize - zeroBytes;

@@ -28,10 +28,10 @@ public:
         the eight bytes before the private data, and the private data is a tree of the kind the
         wrapper writes: the type "JUCEPrivateData", at most 16 properties with short ASCII names
         and boolean or numeric values, no children. */
-    static bool isSound (const void* block, std::uint64_t size) noexcept;
+    static bool isWellFormed (const void* block, std::uint64_t size) noexcept;
 
     /** How many bytes at the start of block the wrapper hands the plug-in as its own state: those
-        before the trailer when isSound, all of them otherwise (the patched wrapper then hands
+        before the trailer when isWellFormed, all of them otherwise (the patched wrapper then hands
         over the whole block). */
     static std::uint64_t pluginStateSize (const void* block, std::uint64_t size) noexcept;
 };

@@ -25,7 +25,7 @@ class ControlsJsonTests(unittest.TestCase):
         self.assertEqual([c["id"] for c in self.table["controls"]], IDS)
         for c in self.table["controls"]:
             with self.subTest(c["id"]):
-                for key in ("name", "kind", "stage", "group", "minimum", "maximum", "default", "choices", "legend",
+                for key in ("name", "kind", "family", "group", "minimum", "maximum", "default", "choices", "legend",
                             "symbol", "place", "centre", "tabOrder", "description"):
                     self.assertIn(key, c)
                 self.assertEqual(c["kind"] == "knob", "scale" in c)

@@ -74,7 +74,7 @@ TEST (WrapperStateTrailer, WhatTheWrapperWritesIsSound)
         { "size filling the block", block (written (wrapperTree (true)), written (wrapperTree (true)).getSize(), 0) },
     };
     for (const auto& [name, b] : cases)
-        EXPECT_TRUE (WrapperStateTrailer::isSound (b.getData(), b.getSize())) << name;
+        EXPECT_TRUE (WrapperStateTrailer::isWellFormed (b.getData(), b.getSize())) << name;
 }
 
 // Each of these made the wrapper read outside the block, or made the framework's value-tree
@@ -118,5 +118,5 @@ TEST (WrapperStateTrailer, AnythingElseIsRefused)
           }() },
     };
     for (const auto& [name, b] : cases)
-        EXPECT_FALSE (WrapperStateTrailer::isSound (b.getData(), b.getSize())) << name;
+        EXPECT_FALSE (WrapperStateTrailer::isWellFormed (b.getData(), b.getSize())) << name;
 }

@@ -13,9 +13,9 @@ using namespace veranto;
 namespace
 {
 // Knobs in other units than the panel's, for the unit rule.
-constexpr auto hertzRow = Control::knob ("F", "Frequency", &ChainSettings::cuerpoDb, Control::Stage::tone)
+constexpr auto hertzRow = Control::knob ("F", "Frequency", &ChainSettings::cuerpoDb, Control::Family::tone)
                               .range (20.0f, 20000.0f, 1.0f, 1000.0f, "Hz");
-constexpr auto kilohertzRow = Control::knob ("F", "Frequency", &ChainSettings::cuerpoDb, Control::Stage::tone)
+constexpr auto kilohertzRow = Control::knob ("F", "Frequency", &ChainSettings::cuerpoDb, Control::Family::tone)
                                   .range (0.02f, 20.0f, 0.01f, 1.0f, "kHz");
 
 const Control& row (const char* id) { return *Controls::find (id); }

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // A trailer the wrapper honours is read and cut off; anything else goes to the plug-in whole.
     size_t stateSize = size;
-    if (WrapperStateTrailer::isSound (data, size))
+    if (WrapperStateTrailer::isWellFormed (data, size))
     {
         const size_t markerAndSize = WrapperStateTrailer::markerBytes + 8;
         uint64_t privateSize = 0;

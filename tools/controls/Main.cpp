@@ -63,10 +63,10 @@ std::string point (juce::Point<float> p) { return "[" + number (p.x) + ", " + nu
 
 // The enumerations' names, in their order of declaration.
 constexpr const char* kindNames[] = { "knob", "selector", "lever", "footswitch" };
-constexpr const char* stageNames[] = { "level", "voicing", "filter", "compressor", "tone", "bypass" };
+constexpr const char* familyNames[] = { "level", "voicing", "filter", "compressor", "tone", "bypass" };
 constexpr const char* symbolNames[] = { "none", "high-pass", "low-pass" };
 static_assert (std::size (kindNames) == (size_t) Control::Kind::footswitch + 1
-               && std::size (stageNames) == (size_t) Control::Stage::bypass + 1
+               && std::size (familyNames) == (size_t) Control::Family::bypass + 1
                && std::size (symbolNames) == (size_t) Control::Symbol::lowPassCurve + 1);
 
 std::string describe (const Control& c)
@@ -81,8 +81,8 @@ std::string describe (const Control& c)
     const auto place = OruPanelGeometry::placeOf (c);
 
     std::string json = "    {\"id\": " + quoted (c.id) + ", \"name\": " + quoted (c.name);
-    json +=
-        ", \"kind\": " + quoted (kindNames[(size_t) c.kind]) + ", \"stage\": " + quoted (stageNames[(size_t) c.stage]);
+    json += ", \"kind\": " + quoted (kindNames[(size_t) c.kind])
+            + ", \"family\": " + quoted (familyNames[(size_t) c.family]);
     json += ", \"group\": "
             + (c.group != nullptr ? "{\"id\": " + quoted (c.group->id) + ", \"name\": " + quoted (c.group->name) + "}"
                                   : "null");
@@ -95,7 +95,8 @@ std::string describe (const Control& c)
                 + ", \"matte\": " + (c.matte ? "true" : "false") + ", \"mirrorDrag\": " + quoted (c.mirrorDrag);
     json += ",\n     \"place\": " + rectangle (place) + ", \"centre\": [" + number (c.place.centreX()) + ", "
             + number (c.place.centreY()) + "]";
-    json += ",\n     \"tabOrder\": " + number (c.tabOrder) + ", \"description\": " + quoted (c.description) + "}";
+    json += ",\n     \"tabOrder\": " + number (Controls::tabPosition (c.id))
+            + ", \"description\": " + quoted (c.description) + "}";
     return json;
 }
 

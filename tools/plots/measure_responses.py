@@ -55,8 +55,8 @@ class Controls:
         (control,) = [c for c in self.table if c["id"] == control_id]
         return control
 
-    def of_stage(self, stage, kind=None):
-        return [c for c in self.table if c["stage"] == stage and (kind is None or c["kind"] == kind)]
+    def of_family(self, family, kind=None):
+        return [c for c in self.table if c["family"] == family and (kind is None or c["kind"] == kind)]
 
     @staticmethod
     def labels(control):
@@ -154,7 +154,7 @@ def save(fig, out_dir, name):
 
 def plot_filters(r, controls, out_dir):
     """Each filter's choices, with the other filter at its default (its widest setting)."""
-    filters = controls.of_stage("filter")
+    filters = controls.of_family("filter")
     fig, axes = plt.subplots(1, len(filters), figsize=(5 * len(filters), 3.8))
     for ax, measured in zip(axes, filters):
         others = [c for c in filters if c is not measured]
@@ -170,7 +170,7 @@ def plot_filters(r, controls, out_dir):
 
 
 def plot_tone(r, controls, out_dir):
-    tone = controls.of_stage("tone")
+    tone = controls.of_family("tone")
     reference = response(r, {})
     fig, axes = plt.subplots(2, (len(tone) + 1) // 2, figsize=(10, 7))
     for ax, control in zip(axes.flat, tone):
@@ -189,7 +189,7 @@ def plot_tone(r, controls, out_dir):
 
 def plot_voicings(r, controls, out_dir):
     """Every voicing against the default one (MIC, no voicing), once its dynamic band has settled."""
-    (source,) = controls.of_stage("voicing")
+    (source,) = controls.of_family("voicing")
     plain = Controls.default_label(source)
     flat = response(r, {source["id"]: plain})
     fig, ax = plt.subplots(figsize=(7, 4))
@@ -217,8 +217,8 @@ def stepped_levels(renderer, settings, frequency, levels_db, step_seconds, analy
 
 
 def plot_compressor(r, controls, out_dir):
-    (amount_knob,) = controls.of_stage("compressor", "knob")
-    (routing,) = controls.of_stage("compressor", "lever")
+    (amount_knob,) = controls.of_family("compressor", "knob")
+    (routing,) = controls.of_family("compressor", "lever")
     place = Controls.default_label(routing)
     levels = np.arange(-60.0, 0.1, 2.0)
     fig, ax = plt.subplots(figsize=(6, 5))

@@ -1,6 +1,6 @@
 #include "DspTestHelpers.h"
 #include "common/FilterLabel.h"
-#include "dsp/FilterBank.h"
+#include "dsp/CutFilters.h"
 #include "processor/Controls.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ std::string choiceText (const char* id, int index) { return Controls::find (id)-
 // Each HPF and LPF choice does what its text says: the Butterworth response of the order its slope
 // names, at the corner it names, measured on the bank the chain runs (the other selector at its
 // own choice, whose response is expected too).
-TEST (FilterBank, EveryChoiceMatchesItsText)
+TEST (CutFilters, EveryChoiceMatchesItsText)
 {
     EXPECT_EQ (signal_test::readFilterLabel ("80 Hz (18 dB/oct)").cornerHz, 80.0);
     EXPECT_EQ (signal_test::readFilterLabel ("8 kHz (12 dB/oct)").order, 2);
@@ -39,13 +39,13 @@ TEST (FilterBank, EveryChoiceMatchesItsText)
         {
             const auto hpf = choiceText ("HPF_STATE", setting.highPass),
                        lpf = choiceText ("LPF_STATE", setting.lowPass);
-            FilterBank bank;
+            CutFilters bank;
             StageSpec spec;
             spec.sampleRate = fs;
             spec.maxBlockSize = 256;
             spec.channels = 2;
             bank.prepare (spec);
-            const FilterBank::Choices choices { setting.highPass, setting.lowPass };
+            const CutFilters::Choices choices { setting.highPass, setting.lowPass };
             bank.snap (choices);
 
             const double hpCorner = signal_test::readFilterLabel (hpf).cornerHz;

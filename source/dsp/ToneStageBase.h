@@ -7,13 +7,13 @@
 namespace veranto
 {
 /** What the four tone controls share, as the base of each (Stage is the control's own class,
-    which has a clearFilters()): the value moving across each chunk from where the previous chunk
+    which has a resetFilters()): the value moving across each chunk from where the previous chunk
     left it, and the rule that a control at 0 dB, now and in the previous chunk, does no work at
     all, its filters cleared once when it goes idle (so that a later boost starts from silence in
     them).
 */
 template <typename Stage>
-class ToneControl
+class ToneStageBase
 {
 public:
     // A value across one chunk of n samples: sample j at from + (j + 1)(to - from) / n, so that
@@ -50,7 +50,7 @@ public:
     // Clears the filters; the control counts as having run, so that idle it clears them once more.
     void reset() noexcept
     {
-        stage().clearFilters();
+        stage().resetFilters();
         wasActive = true;
     }
 
@@ -61,7 +61,7 @@ public:
         targetDb = dB;
         const bool active = ! (std::abs (dB) < idleDb && std::abs (lastDb) < idleDb);
         if (! active && wasActive)
-            stage().clearFilters();
+            stage().resetFilters();
         wasActive = active;
         return active;
     }

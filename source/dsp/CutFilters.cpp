@@ -1,4 +1,4 @@
-#include "dsp/FilterBank.h"
+#include "dsp/CutFilters.h"
 
 namespace veranto
 {
@@ -38,7 +38,7 @@ void runSelector (std::array<FilterSection, choices>& sections, ChoiceCrossfader
 }
 } // namespace
 
-void FilterBank::prepare (const StageSpec& spec)
+void CutFilters::prepare (const StageSpec& spec)
 {
     design (highPasses, highPassDesigns, spec.sampleRate);
     design (lowPasses, lowPassDesigns, spec.sampleRate);
@@ -46,7 +46,7 @@ void FilterBank::prepare (const StageSpec& spec)
     lpfCrossfader.prepare (spec);
 }
 
-void FilterBank::reset() noexcept
+void CutFilters::reset() noexcept
 {
     for (auto& section : highPasses)
         section.reset();
@@ -54,13 +54,13 @@ void FilterBank::reset() noexcept
         section.reset();
 }
 
-void FilterBank::snap (Choices choices) noexcept
+void CutFilters::snap (Choices choices) noexcept
 {
     hpfCrossfader.snap (choices.highPass);
     lpfCrossfader.snap (choices.lowPass);
 }
 
-void FilterBank::process (ChannelPair audio, Choices choices) noexcept
+void CutFilters::process (ChannelPair audio, Choices choices) noexcept
 {
     // Neither selector fading: both sections in one pass.
     if (hpfCrossfader.isSteadyAt (choices.highPass) && lpfCrossfader.isSteadyAt (choices.lowPass))

@@ -15,7 +15,7 @@ namespace veranto
     HPF: 125 Hz first order, 80 Hz and 50 Hz third order. LPF: 8 kHz second order, 12 kHz and
     16 kHz third order.
 */
-class FilterBank
+class CutFilters
 {
 public:
     // The two selectors' choices for a chunk.
