@@ -79,7 +79,6 @@ public:
 private:
     ChainSettings readSettings (bool hostBypassed) const noexcept;
     void processHostBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
-    juce::ValueTree normalisedState (const juce::ValueTree& restored) const;
 
     // The parameters' atomic raw values, in host order; the audio thread reads them only here.
     std::array<std::atomic<float>*, Controls::count> rawValues {};
