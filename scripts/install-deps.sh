@@ -7,7 +7,7 @@ pkgs=(juce-modules-source cmake ninja-build g++ pkg-config ccache
       libflac-dev libvorbis-dev libogg-dev)
 if [[ "$mode" == test ]]; then
     pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libx11-dev libxtst-dev python3 lilv-utils serdi valgrind
-           clang libclang-rt-14-dev llvm-14 lintian python3-pil liblilv-dev x11-utils)
+           clang libclang-rt-14-dev llvm-14 lintian python3-pil liblilv-dev x11-utils clang-format)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

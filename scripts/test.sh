@@ -5,8 +5,10 @@
 #      tests, and the Debian package (built by scripts/build-deb.sh, read without installing it);
 #   2. the sanitizer builds: ASan+UBSan (with leak checks and the fuzzers) and TSan;
 #   3. the Windows module and its installer, cross-built with MinGW-w64 and run under Wine.
+# Before them, every C and C++ file is checked against .clang-format.
 #   scripts/test.sh           everything
-#   scripts/test.sh --quick   Release unit tests only (for iteration)
+#   scripts/test.sh --quick   the formatting and the Release unit tests only, building only their
+#                             programs (for iteration)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,14 +47,24 @@ phase() {
 release() {
     cmake -S . --preset tests >/dev/null || return 1
     scripts/locked-build.sh build || return 1
-    if ((quick)); then
-        (cd build && ctest --output-on-failure -L quick)
-    else
-        (cd build && ctest --output-on-failure)
-    fi
+    (cd build && ctest --output-on-failure)
 }
 
-phase release release
+# Once build/ is configured, ninja configures again by itself when a CMake file changes.
+quick_release() {
+    if [[ ! -f build/build.ninja ]]; then
+        cmake -S . --preset tests >/dev/null || return 1
+    fi
+    scripts/locked-build.sh build quick-tests || return 1
+    (cd build && ctest --output-on-failure -L quick -j 2)
+}
+
+phase format scripts/check-format.sh
+if ((quick)); then
+    phase release quick_release
+else
+    phase release release
+fi
 if ((! quick)); then
     phase sanitizers scripts/test-sanitizers.sh
     phase windows scripts/test-windows.sh
