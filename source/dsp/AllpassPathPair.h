@@ -8,7 +8,7 @@
 
 namespace veranto
 {
-/** The two paths of one direction of a 2x half-band polyphase stage (PolyphaseOversampler), held
+/** The two paths of one direction of a half-band polyphase doubling (PolyphaseOversampler), held
     for a run of samples: side by side in Float4 lanes (0-1: the direct path's two channels, 2-3:
     the delayed path's), so that a section of each path runs in one operation. The sections both
     paths have run together; the longer path's further sections run on its half, the other half

@@ -12,10 +12,8 @@ struct DcBlocker
     static constexpr double minPole = 0.9, maxPole = 0.999999;
 
     double pole = 0.9993; // R; about the pole at 44.1 kHz until prepared
-    double x1 = 0.0; // previous input
-    double y1 = 0.0; // previous output
+    double x1 = 0.0, y1 = 0.0; // the previous input and output
 
-    // pole = clamp(1 - 2π·5 Hz / sampleRate, 0.9, 0.999999).
     static double poleFor (double sampleRate) noexcept
     {
         constexpr double twoPi = 6.283185307179586;

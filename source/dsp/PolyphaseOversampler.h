@@ -11,21 +11,12 @@
 
 namespace veranto
 {
-/** Oversampling by 2 or 4 with the framework's half-band polyphase IIR filters at maximum
-    quality, for one or two channels: the result of juce::dsp::Oversampling<float> built with
-    filterHalfBandPolyphaseIIR, maximum quality and no integer-latency compensation, bit for bit.
-
-    The filters are designed by the framework at prepare time with the parameters that class
-    uses for each doubling (2x); the per-sample arithmetic is the framework's, lane by lane. What
-    differs is the running: both channels and both paths of a direction (direct and delayed) as
-    one in Float4 lanes, and the paths' cascades of allpass sections held in registers for a
-    whole block, where the framework runs one channel and one path at a time with the sections'
-    state in memory.
-
-    Upsampling writes into buffers of its own; the caller processes the oversampled samples in
-    place and then downsamples back into its block, exactly as with the framework's class. With
-    two doublings (4x) and the designs the plug-in uses, both doublings run in one pass over the block
-    in each direction, so that their recurrences overlap.
+/** Oversampling by 2 or 4, bit for bit what juce::dsp::Oversampling<float> gives with
+    filterHalfBandPolyphaseIIR at maximum quality and no integer-latency compensation, but faster:
+    both channels and both paths of a direction run as one in Float4 lanes, with the allpass
+    cascades held in registers for a whole block, and at 4x both doublings in one pass.
+    Upsampling writes into buffers of its own; the caller processes them in place, then
+    downsamples back into its block.
 */
 class PolyphaseOversampler
 {

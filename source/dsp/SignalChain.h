@@ -23,18 +23,12 @@ namespace veranto
 /** The preamp's whole signal chain, for one or two channels:
 
     input gain -> input meter -> source voicing -> HPF -> LPF -> saturation (4x) -> compressor
-    before the tone stages ("Pre") -> CUERPO, MADERA, FOCO, BRILLO -> or the compressor after
-    them ("Post") -> output gain -> bypass crossfade against the input delayed by the chain's
-    latency -> safety mute -> output meter.
+    before the tone stages ("Pre") -> tone stages -> or the compressor after them ("Post") ->
+    output gain -> bypass crossfade against the delayed input -> safety mute -> output meter.
 
-    Continuous settings move to their new values over 20 ms, whatever the host's block size:
-    while a ramp is under way the chain runs in pieces of at most 1 ms. Choices, the
-    compressor's routing among them, crossfade over 10 ms and the bypass over 15 ms. Output that
-    is not finite or runs away (an RMS above 10000 in a chunk) is muted and the chain starts
-    again from cleared state. Meters and gain reduction are published for the editor as single
-    atomics.
-
-    Audio thread: process() neither allocates nor locks; prepare() sizes everything.
+    Continuous settings ramp, choices and the bypass crossfade, whatever the host's block size.
+    Output that is not finite or runs away is muted and the chain starts again from cleared
+    state. process() neither allocates nor locks; prepare() sizes everything.
 */
 class SignalChain
 {

@@ -6,13 +6,12 @@
 
 namespace veranto
 {
-/** What the four tone controls share, as the base of each (Stage is the control's own class,
-    which has a resetFilters()): the value moving across each chunk from where the previous chunk
-    left it, and the rule that a control at 0 dB, now and in the previous chunk, does no work at
-    all, its filters cleared once when it goes idle (so that a later boost starts from silence in
-    them).
+/** What the tone stages share, as the base of each (Derived has a resetFilters()): the value
+    moving across each chunk from where the previous chunk left it, and the idle rule: a stage at
+    0 dB now and before does no work, its filters cleared once as it goes idle, so that a later
+    boost starts from silence.
 */
-template <typename Stage>
+template <typename Derived>
 class ToneStageBase
 {
 public:
@@ -81,7 +80,7 @@ protected:
     }
 
 private:
-    Stage& stage() noexcept { return static_cast<Stage&> (*this); }
+    Derived& stage() noexcept { return static_cast<Derived&> (*this); }
 
     float lastDb = 0.0f;
     float targetDb = 0.0f;

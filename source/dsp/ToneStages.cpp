@@ -61,6 +61,9 @@ void ToneStages::process (ChannelPair audio, const ChainSettings& values) noexce
     forEachStage ([] (auto& stage) { stage.finish(); });
 }
 
+// The fused passes: CUERPO with the band MADERA's detector listens to; MADERA's detector and
+// gains; MADERA's bands; FOCO with BRILLO. A pass per filter would be bound by the latency of its
+// own recurrence, one pass through the whole cascade by the time a sample takes to cross it.
 void ToneStages::run (ChannelPair audio, Active active) noexcept
 {
     const int n = audio.samples;

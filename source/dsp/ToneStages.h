@@ -14,16 +14,7 @@
 
 namespace veranto
 {
-/** The four tone controls, run in this order: CUERPO, MADERA, FOCO, BRILLO (each a class of its
-    own). Each receives the chain's smoothed value at the end of the chunk and moves there sample
-    by sample from the previous chunk's value. A control at 0 dB now and in the previous chunk
-    does no work; its filters are cleared once when it goes idle.
-
-    They run in per-sample passes of a few filters each, a pass per filter being bound by the
-    latency of its own recurrence and one pass through the whole cascade by the time a sample
-    takes to cross it: CUERPO with the band MADERA's detector listens to; MADERA's detector and
-    gains; MADERA's bands; FOCO with BRILLO.
-*/
+// The ChainSettings field each stage of a tuple follows, in the tuple's order.
 template <typename Tuple>
 struct settingsFollowedBy;
 
@@ -33,6 +24,11 @@ struct settingsFollowedBy<std::tuple<Stage...>>
     static constexpr std::array<float ChainSettings::*, sizeof...(Stage)> value { Stage::setting... };
 };
 
+/** The tone stages (CUERPO, MADERA, FOCO, BRILLO), each moving sample by sample from the
+    previous chunk's value to the chain's smoothed one; a stage at 0 dB now and before does no
+    work. They run fused into a few per-sample passes, each short enough that its recurrences
+    overlap instead of waiting on one another (see run()).
+*/
 class ToneStages
 {
 public:

@@ -8,17 +8,15 @@
 
 namespace veranto
 {
-/** Everything there is to know about one control of the plug-in, in one constexpr value: the
-    parameter the host sees, the setting of the signal chain it fills, and the control on the
-    panel with its printing, its place and what it says to a screen reader. The rows are written with the builders below (Controls.h holds the table):
+/** Everything there is to know about one control, in one constexpr value: the parameter the host
+    sees, the ChainSettings field it fills, and the control on the panel with its printing, its
+    place and what it says to a screen reader. Rows are written with the builders below:
 
         Control::knob ("CUERPO", "Cuerpo", &ChainSettings::cuerpoDb, Control::Family::tone)
             .range (-12.0f, 12.0f, 0.1f, 0.0f, "dB")
             .printed ("BODY", -10.0f, 10.0f)
-            ...
 
-    Plain C++ with no framework types, so that the processor, the editor and the tools can all
-    read it (veranto-controls exports it as JSON for the Python tools).
+    Plain C++ with no framework types, so that the processor, the editor and the tools read it.
 */
 struct Control
 {

@@ -2,16 +2,10 @@
 
 namespace veranto
 {
-/** The longest block the plug-in prepares for, whatever the host announces.
-
-    The host announces its longest block before it processes, and everything sized at prepare
-    time follows that number: the signal chain's buffers, and in the VST3 build the framework
-    wrapper's copies of the host's channels. An announcement of 16,777,216 samples took gigabytes;
-    2^31 - 1 aborted. The chain (VerantoAudioProcessor) and the VST3 wrapper (patched by
-    cmake/VerantoJucePatches.cmake) are prepared for at most maxSamples; a longer block is
-    processed in pieces of the prepared size.
-
-    Plain C++ with no framework headers: the patched wrapper includes it before its own.
+/** The longest block the plug-in prepares for, whatever the host announces: buffers follow the
+    announced size, and absurd announcements took gigabytes or aborted. The chain and the patched
+    VST3 wrapper run longer blocks in pieces. Plain C++ with no framework headers: the patched
+    wrapper includes it before its own (see docs/state-and-input-checks.md).
 */
 class HostBlockLimit
 {

@@ -6,18 +6,11 @@
 
 namespace veranto
 {
-/** Runs a host block longer than the prepared size as consecutive pieces of at most that size.
-
-    The framework's VST3 wrapper copies every block into buffers sized when the host prepares it,
-    trusting the host never to send more; a longer block overran them (one channel's samples in
-    the next, a corrupted heap). The patched wrapper (cmake/VerantoJucePatches.cmake) hands such a
-    block here instead: each piece is a copy of the host's process data whose channel pointers
-    start at the piece, run by the wrapper as a block of its own, in order, so that in-place
-    buffers are read before they are written.
-
-    The copies live in arrays of fixed size: nothing is allocated, on the audio thread or at
-    prepare time. Plain C++, generic over the VST3 SDK's ProcessData and AudioBusBuffers, so that
-    it needs neither the SDK's headers nor the framework's.
+/** Runs a host block longer than the prepared size as consecutive pieces for the patched VST3
+    wrapper, whose buffers a longer block overran. Each piece is a copy of the host's process data
+    pointing into the block, run in order so that in-place buffers are read before they are
+    written. Fixed-size arrays, no allocation; generic over the SDK's ProcessData and
+    AudioBusBuffers, so that it needs neither the SDK's headers nor the framework's.
 */
 template <typename ProcessData, typename BusBuffers>
 class HostBlockSplitter

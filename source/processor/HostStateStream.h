@@ -7,19 +7,10 @@
 
 namespace veranto
 {
-/** Reads and writes the VST3 host's state streams for the patched wrapper
-    (cmake/VerantoJucePatches.cmake).
-
-    A host's stream may deliver fewer bytes than asked on each read and take fewer on each write;
-    the framework's wrapper wrote every read over the start of its buffer and ignored short
-    writes, so settings were lost while the host was told they were restored or saved. Here a
-    read goes on until the stream's reported size or its end, each piece after the last; a write
-    goes on until every byte is taken. An end before the reported size is not an error (some
-    hosts report a wrong size); a failed read, a count outside what was asked, or a block that
-    loading would refuse is, and then nothing is loaded.
-
-    Plain C++ with no framework headers: the patched wrapper includes it before its own. The
-    stream is reached through the caller's functions, so that the VST3 SDK stays out of here.
+/** Reads and writes the VST3 host's state streams for the patched wrapper, going on through short
+    reads and writes, which the framework's wrapper took for whole ones (settings were lost while
+    the host was told they were saved or restored). Plain C++ with no framework or SDK headers:
+    the stream is reached through the caller's functions (see docs/state-and-input-checks.md).
 */
 class HostStateStream
 {

@@ -3,19 +3,10 @@
 namespace veranto
 {
 /** Decides, before anything parses it, whether a saved-state block has the form our own writer
-    gives it: the "VC2!" header, a length that fits the block, and one line of plain XML, an
-    optional XML declaration at the very start, then elements with quoted attributes and nothing
-    else.
-
-    The framework's XML reader recurses once per nested element, expands entities declared in a
-    DTD (a few bytes can expand until the stack overflows), interns every attribute and element
-    name it meets, and can read past malformed text or loop forever on it. So everything our
-    writer never produces is refused here, in one pass that is linear in the block: DTDs,
-    comments, CDATA and processing instructions (anything starting "<!" or "<?", but the
-    declaration), references other than the five predefined entities and numeric character
-    references, text between elements, repeated attributes, names outside ASCII, bytes that are
-    not well-formed UTF-8, and blocks beyond the caps below. Our own block is under 500 bytes,
-    13 elements, 2 levels deep, with at most 2 attributes on an element.
+    gives it: the "VC2!" header, a length that fits, and one line of plain XML with quoted
+    attributes and nothing else. The framework's XML reader recurses per element, expands DTD
+    entities and can loop on malformed text, so everything our writer never produces is refused,
+    in one pass linear in the block (see docs/state-and-input-checks.md for the list).
 */
 class StateBlockCheck
 {

@@ -4,20 +4,10 @@
 
 namespace veranto
 {
-/** Decides whether a saved state in the framework's text form may be handed to the framework's
-    decoder, before it decodes it. The LV2 wrapper stores the state this way, and so does the
-    Standalone's settings file ("filterState").
-
-    The form, as MemoryBlock::toBase64Encoding writes it: the block's size in decimal digits, a
-    dot, then six bits of the block per character from the alphabet ".A-Za-z0-9+", the low bits
-    first. The decoder (MemoryBlock::fromBase64Encoding) trusts the size: it reads it as an int
-    and allocates that many bytes before looking at the rest, so "-1." or "3000000000." asks for
-    an absurd block and the host aborts. Here the size must be digits alone and claim no more
-    bytes than the characters after the dot hold, the characters must all come from the alphabet,
-    and the block they stand for must pass StateBlockCheck.
-
-    Plain C++ with no framework headers: the patched LV2 wrapper includes it before its own. No
-    allocation: the block is decoded on the stack.
+/** Decides whether a saved state in the framework's text form (the LV2 wrapper's, and the
+    Standalone settings file's "filterState") may go to the framework's decoder, which trusts the
+    size written in front and allocates it. Plain C++ with no framework headers and no allocation:
+    the patched LV2 wrapper includes it before its own (see docs/state-and-input-checks.md).
 */
 class StateText
 {

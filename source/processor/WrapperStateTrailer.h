@@ -4,19 +4,10 @@
 
 namespace veranto
 {
-/** Decides whether the section that the framework's VST3 wrapper appends to every saved state may
-    be read by the wrapper.
-
-    The wrapper writes the plug-in's state, then eight zero bytes, its private data (a value tree
-    in the framework's binary stream form holding the host bypass), the private data's size as a
-    64-bit little-endian number and the 15 characters "JUCEPrivateData". On loading it finds the
-    marker at the end and trusts everything before it: a size larger than the block makes it read
-    outside the block, and the framework's value-tree reader trusts the counts in the stream (a
-    few bytes asking for 2^31 children or properties exhaust memory or stall). The build patches
-    the wrapper (cmake/VerantoJucePatches.cmake) to call this first and, when it says no, to hand
-    the whole block to the plug-in as its own state, which the plug-in checks like any other.
-
-    Plain C++ with no framework headers: the patched wrapper includes it before its own.
+/** Decides whether the section the framework's VST3 wrapper appends to every saved state (its
+    private data, its size and the marker "JUCEPrivateData") may be read by the wrapper, which
+    otherwise trusts the size and the counts in it. Plain C++ with no framework headers: the
+    patched wrapper calls it first (see docs/state-and-input-checks.md).
 */
 class WrapperStateTrailer
 {

@@ -10,14 +10,10 @@
 
 namespace veranto
 {
-/** The Standalone program: the framework's own standalone application (the plug-in in a
-    StandaloneFilterWindow, its audio setup, window position and state kept in the settings file),
-    with one difference: before the framework reads the settings file, SettingsFileGuard checks
-    it. A refused file is moved aside and the program starts with its defaults; one line on stderr
-    and a message over the window say where the old file went.
-
-    Built only into the Standalone (JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1 there), never into the
-    shared code.
+/** The Standalone program: the framework's own standalone application, except that
+    SettingsFileGuard checks the settings file before the framework reads it; a refused file is
+    moved aside and the program starts with its defaults, saying where the old file went. Built
+    only into the Standalone, never into the shared code.
 */
 class StandaloneApp : public juce::JUCEApplication
 {

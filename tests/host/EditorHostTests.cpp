@@ -344,7 +344,7 @@ TEST_F (HostEditor, HostileUpdateAddressStartsOnlyTheOpenerWhenTheLogoIsClicked)
 }
 
 // The keyboard alone, through the VST3 in a real window: a click on the wood gives the window the
-// focus, then every one of the twelve parameters is reached with Tab in panel order and changed
+// focus, then every parameter is reached with Tab in panel order and changed
 // by a key (the arrow, or Space on the footswitch), as the host sees it.
 TEST_F (HostEditor, EveryParameterCanBeReachedAndChangedWithTheKeyboard)
 {

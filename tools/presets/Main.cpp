@@ -1,6 +1,6 @@
 // veranto-presets: writes the factory presets as VST3 preset files (.vstpreset) through the built
 // VST3, as a host's preset browser saves them, and checks each one by loading it into a fresh
-// instance and reading back all twelve parameter values. With --print it loads one preset file
+// instance and reading back every parameter value. With --print it loads one preset file
 // into a fresh instance and prints what the plug-in then holds, so that a test can compare a
 // written file with its definition without going through this tool's own reading of it.
 #include "ParameterSettings.h"
