@@ -3,7 +3,6 @@
 #include "editor/OruPanelGeometry.h"
 #include "editor/OruPanelPictures.h"
 #include "processor/Controls.h"
-#include "update/BrowserLauncher.h"
 #include "update/DownloadAddress.h"
 
 namespace veranto
@@ -21,9 +20,11 @@ float load (const std::atomic<float>* value) noexcept
 } // namespace
 
 OruCanvas::OruCanvas (juce::AudioProcessorValueTreeState& parametersToUse, const MeterSource& meterSource,
-                      std::function<bool()> hasUpdateToUse, std::function<juce::String()> getUpdateUrlToUse)
+                      std::function<bool()> hasUpdateToUse, std::function<juce::String()> getUpdateUrlToUse,
+                      OruCanvasEnvironment& environmentToUse)
     : parameters (parametersToUse)
-    , meters (&meterSource)
+    , meters (meterSource)
+    , environment (environmentToUse)
     , inGainValue (parameters.getRawParameterValue (Controls::inGain.id))
     , bypassValue (parameters.getRawParameterValue (Controls::bypass.id))
     , hasUpdate (std::move (hasUpdateToUse))
@@ -35,7 +36,6 @@ OruCanvas::OruCanvas (juce::AudioProcessorValueTreeState& parametersToUse, const
     , logoBackdrop (frontPanelImage, glow.getLitPicture(), OruPanelGeometry::logo)
     , controls (parameters)
     , focusRing (*this)
-    , openInBrowser ([] (const juce::String& address) { BrowserLauncher::open (address); })
 {
     setOpaque (true);
     setTitle (JucePlugin_Name);
@@ -157,13 +157,11 @@ void OruCanvas::openUpdatePage()
 
     // The checker hands out only addresses that pass the rule for the service it asks; check
     // again at the one place where an address leaves the plug-in, for the build's own service.
-    if (DownloadAddress::isSafe (url, VERANTO_UPDATE_ENDPOINT) && openInBrowser)
-        openInBrowser (url);
+    if (DownloadAddress::isSafe (url, VERANTO_UPDATE_ENDPOINT))
+        environment.openInBrowser (url);
 }
 
 bool OruCanvas::updateOffered() const { return hasUpdate && hasUpdate(); }
-
-bool OruCanvas::onScreen() const { return isOnScreen ? isOnScreen() : isShowing(); }
 
 juce::AffineTransform OruCanvas::canvasToDevice() const
 {
@@ -184,26 +182,27 @@ juce::AffineTransform OruCanvas::canvasToDevice() const
 //==============================================================================
 void OruCanvas::requestRepaint (juce::Component& component, juce::Rectangle<int> area)
 {
-    if (onRepaintRequested)
-        onRepaintRequested (component, area);
+    environment.aboutToRepaint (component, area);
     component.repaint (area);
 }
 
-void OruCanvas::timerCallback()
+void OruCanvas::timerCallback() { advanceFrame(); }
+
+void OruCanvas::advanceFrame()
 {
-    if (! onScreen())
+    if (! environment.isOnScreen (*this))
     {
         setResting (true);
         return;
     }
 
-    const auto input = meters->getInputLevel();
-    const auto output = meters->getOutputLevel();
+    const auto input = meters.getInputLevel();
+    const auto output = meters.getOutputLevel();
     inputLedMeter.levelDb = input.db;
     inputLedMeter.clip = input.clip;
     outputLedMeter.levelDb = output.db;
     outputLedMeter.clip = output.clip;
-    grMeter.gainReductionDb = meters->getGainReductionDb();
+    grMeter.gainReductionDb = meters.getGainReductionDb();
     bypassLed.bypassed = load (bypassValue) > 0.5f;
 
     glow.advance (load (inGainValue));

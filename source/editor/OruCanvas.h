@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/OruBypassLed.h"
+#include "editor/OruCanvasEnvironment.h"
 #include "editor/OruFocusRing.h"
 #include "editor/OruGlowBackdrop.h"
 #include "editor/OruGrMeter.h"
@@ -29,6 +30,9 @@ namespace veranto
     nothing. While nothing moves (no lamp lit or fading, the glow too dim to flicker visibly, no
     update offered) the timer runs slower, but never stops: it is what notices audio arriving.
     Everything runs on the message thread.
+
+    What it takes from outside comes in at construction: the parameters, the meter readings, the
+    update offer and the environment (OruCanvasEnvironment: on screen or not, the browser).
 */
 class OruCanvas
     : public juce::Component
@@ -36,7 +40,8 @@ class OruCanvas
 {
 public:
     OruCanvas (juce::AudioProcessorValueTreeState& parameters, const MeterSource& meters,
-               std::function<bool()> hasUpdate, std::function<juce::String()> getUpdateUrl);
+               std::function<bool()> hasUpdate, std::function<juce::String()> getUpdateUrl,
+               OruCanvasEnvironment& environment = OruCanvasEnvironment::standard());
     ~OruCanvas() override;
 
     void paint (juce::Graphics& g) override;
@@ -50,24 +55,36 @@ public:
     static constexpr int timerIntervalMs = 33;
     static constexpr int restingTimerIntervalMs = 100; // lamps still light within 0.1 s
 
-    // Drives the panel without a window for tests and the snapshot tool; defined in
-    // tests/editor/CanvasProbe.h and compiled only into them.
-    struct Probe;
-    friend struct Probe;
+    /** One frame of the animation: the lamps take the meter readings and the bypass state, the
+        glow follows the input gain, the badge pulses, and what looks different is repainted. The
+        timer calls it at its pace; a tool that draws the panel without a window calls it itself.
+    */
+    void advanceFrame();
+
+    // The timer's pace now: timerIntervalMs while something moves, restingTimerIntervalMs at rest.
+    int getFrameIntervalMs() const noexcept { return getTimerInterval(); }
+
+    // The back of the panel instead of its front.
+    void setShowingBack (bool shouldShowBack);
+    bool isShowingBack() const noexcept { return showingBack; }
+
+    const OruPanelControls& getControls() const noexcept { return controls; }
+    const OruValveGlow& getGlow() const noexcept { return glow; }
+    const OruGlowBackdrop& getLogoBackdrop() const noexcept { return logoBackdrop; }
+    const OruFocusRing& getFocusRing() const noexcept { return focusRing; }
 
 private:
     void timerCallback() override;
-    void setShowingBack (bool shouldShowBack);
     void openUpdatePage();
     bool updateOffered() const;
-    bool onScreen() const;
     bool isAtRest() const;
     void setResting (bool resting);
     juce::AffineTransform canvasToDevice() const;
     void requestRepaint (juce::Component& component, juce::Rectangle<int> area);
 
     juce::AudioProcessorValueTreeState& parameters;
-    const MeterSource* meters;
+    const MeterSource& meters;
+    OruCanvasEnvironment& environment;
     const std::atomic<float>* inGainValue; // null when the tree lacks the parameter
     const std::atomic<float>* bypassValue;
     std::function<bool()> hasUpdate;
@@ -85,12 +102,6 @@ private:
     OruGrMeter grMeter;
     OruUpdateLink updateLink;
     OruFocusRing focusRing; // after what it watches
-
-    // Seams the probe replaces: the browser (the system's, started without a shell), whether the
-    // panel counts as on screen (isShowing()), and a witness of the timer's repaints.
-    std::function<void (const juce::String&)> openInBrowser;
-    std::function<bool()> isOnScreen;
-    std::function<void (juce::Component&, juce::Rectangle<int>)> onRepaintRequested;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OruCanvas)
 };

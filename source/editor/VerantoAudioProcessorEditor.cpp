@@ -7,9 +7,18 @@
 namespace veranto
 {
 VerantoAudioProcessorEditor::VerantoAudioProcessorEditor (VerantoAudioProcessor& p, CheckerFactory factory)
+    : VerantoAudioProcessorEditor (p, std::move (factory), p, OruCanvasEnvironment::standard())
+{
+}
+
+VerantoAudioProcessorEditor::VerantoAudioProcessorEditor (VerantoAudioProcessor& p, CheckerFactory factory,
+                                                          const MeterSource& meterSource,
+                                                          OruCanvasEnvironment& environment)
     : AudioProcessorEditor (p)
     , processorRef (p)
     , makeChecker (std::move (factory))
+    , meters (meterSource)
+    , canvasEnvironment (environment)
     , tooltipWindow (this, tooltipDelayMs)
 {
     const int stored = processorRef.editorWidth.load (std::memory_order_relaxed);
@@ -43,9 +52,10 @@ void VerantoAudioProcessorEditor::showMainPanel()
         return;
 
     canvas = std::make_unique<OruCanvas> (
-        processorRef.apvts, processorRef,
+        processorRef.apvts, meters,
         [this] { return versionChecker != nullptr && versionChecker->isNewVersionAvailable(); },
-        [this] { return versionChecker != nullptr ? versionChecker->getDownloadUrl() : juce::String(); });
+        [this] { return versionChecker != nullptr ? versionChecker->getDownloadUrl() : juce::String(); },
+        canvasEnvironment);
     addAndMakeVisible (*canvas);
 
     // The answer carries no data: the canvas asks the checker whenever it paints.

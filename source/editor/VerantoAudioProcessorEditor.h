@@ -29,6 +29,11 @@ public:
     using CheckerFactory = std::function<std::unique_ptr<VelmorandVersionChecker> (std::function<void()> onResult)>;
 
     explicit VerantoAudioProcessorEditor (VerantoAudioProcessor& processor, CheckerFactory makeChecker = {});
+
+    /** The panel showing other meter readings than the processor's, in an environment of the
+        caller's: for tools and tests that drive it without a window. */
+    VerantoAudioProcessorEditor (VerantoAudioProcessor& processor, CheckerFactory makeChecker,
+                                 const MeterSource& meters, OruCanvasEnvironment& canvasEnvironment);
     ~VerantoAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -68,6 +73,8 @@ private:
 
     VerantoAudioProcessor& processorRef;
     CheckerFactory makeChecker;
+    const MeterSource& meters;
+    OruCanvasEnvironment& canvasEnvironment;
     juce::TooltipWindow tooltipWindow;
     std::unique_ptr<VelmorandVersionChecker> versionChecker;
     std::unique_ptr<OruCanvas> canvas;

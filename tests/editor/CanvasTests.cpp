@@ -89,7 +89,7 @@ GlowSpan glowOver (CanvasFixture& f, int ticks)
     for (int i = 0; i < ticks; ++i)
     {
         f.tick();
-        const auto& glow = Probe::glow (*f.canvas);
+        const auto& glow = f.canvas->getGlow();
         lowest = std::min (lowest, glow.getValveGlow());
         highest = std::max (highest, glow.getValveGlow());
         highestHot = std::max (highestHot, glow.getHotGlow());
@@ -147,20 +147,20 @@ TEST (Canvas, ControlsAndLampsWithTheirPlacesAndKnobSetup)
     }
 
     const std::pair<juce::Component*, R> lamps[] = {
-        { &Probe::bypassLed (canvas), { 178, 685, 70, 70 } },    { &Probe::inputMeter (canvas), { 67, 242, 270, 80 } },
-        { &Probe::outputMeter (canvas), { 869, 242, 270, 80 } }, { &Probe::grMeter (canvas), { 761, 322, 48, 138 } },
-        { &Probe::updateLink (canvas), { 950, 769, 176, 89 } },
+        { &parts::bypassLed (canvas), { 178, 685, 70, 70 } },    { &parts::inputMeter (canvas), { 67, 242, 270, 80 } },
+        { &parts::outputMeter (canvas), { 869, 242, 270, 80 } }, { &parts::grMeter (canvas), { 761, 322, 48, 138 } },
+        { &parts::updateLink (canvas), { 950, 769, 176, 89 } },
     };
     for (const auto& [lamp, bounds] : lamps)
     {
         EXPECT_EQ (lamp->getParentComponent(), &canvas);
         EXPECT_EQ (lamp->getBounds(), bounds);
         EXPECT_EQ (lamp->getCachedComponentImage(), nullptr);
-        EXPECT_EQ (lamp->isVisible(), lamp != &Probe::updateLink (canvas))
+        EXPECT_EQ (lamp->isVisible(), lamp != &parts::updateLink (canvas))
             << "the update link shows only with an offer";
     }
     // The bypass lamp overlaps the footswitch's top and lies above it.
-    EXPECT_GT (canvas.getIndexOfChildComponent (&Probe::bypassLed (canvas)),
+    EXPECT_GT (canvas.getIndexOfChildComponent (&parts::bypassLed (canvas)),
                canvas.getIndexOfChildComponent (&f.control (ParamIds::bypass)));
 
     EXPECT_EQ (f.control<OruLeverSwitch> (ParamIds::hpfState).getNumPositions(), 3);
@@ -272,10 +272,10 @@ TEST (Canvas, LogoClickTurnsThePanelOrOffersTheUpdate)
 
         click (*f.canvas, row.at);
 
-        EXPECT_EQ (Probe::showsBack (*f.canvas), row.turns) << row.what;
+        EXPECT_EQ (f.canvas->isShowingBack(), row.turns) << row.what;
         for (auto* child : f.canvas->getChildren())
         {
-            if (child == &Probe::updateLink (*f.canvas))
+            if (child == &parts::updateLink (*f.canvas))
                 continue;
             EXPECT_EQ (child->isVisible(), ! row.turns) << row.what << ", " << child->getTitle();
         }
@@ -290,13 +290,13 @@ TEST (Canvas, AnyClickOnTheBackReturnsToTheFront)
     {
         CanvasFixture f;
         click (*f.canvas, inLogo);
-        ASSERT_TRUE (Probe::showsBack (*f.canvas));
+        ASSERT_TRUE (f.canvas->isShowingBack());
 
         f.updateOffered = true; // an answer arriving while the back is shown changes nothing here
         f.updateUrl = "https://velmorand.com/";
         click (*f.canvas, at);
 
-        EXPECT_FALSE (Probe::showsBack (*f.canvas));
+        EXPECT_FALSE (f.canvas->isShowingBack());
         for (auto* child : f.canvas->getChildren())
             EXPECT_TRUE (child->isVisible()) << child->getTitle() << "; the offer too, now that the front shows again";
         EXPECT_TRUE (f.opened.empty());
@@ -306,8 +306,8 @@ TEST (Canvas, AnyClickOnTheBackReturnsToTheFront)
 TEST (Canvas, GlowRepaintAreaFromTheCommittedPictures)
 {
     CanvasFixture f;
-    EXPECT_EQ (Probe::glow (*f.canvas).getRepaintArea(), committedGlowArea);
-    EXPECT_TRUE (Probe::glow (*f.canvas).usesRepaintArea());
+    EXPECT_EQ (f.canvas->getGlow().getRepaintArea(), committedGlowArea);
+    EXPECT_TRUE (f.canvas->getGlow().usesRepaintArea());
 
     // The committed pictures really differ only inside the valve windows.
     const auto box = OruValveGlow::findDifferenceBox (picture ("front_panel_jpg"), picture ("front_panel_lit_jpg"));
@@ -387,10 +387,10 @@ TEST (Canvas, TimerRepaintsOnlyWhatChanged)
 {
     CanvasFixture f ({ { ParamIds::inGain, -24.0f } }); // valves dark: the flicker has nothing to move
     auto& canvas = *f.canvas;
-    auto& inputMeter = Probe::inputMeter (canvas);
-    auto& outputMeter = Probe::outputMeter (canvas);
-    auto& grMeter = Probe::grMeter (canvas);
-    auto& lamp = Probe::bypassLed (canvas);
+    auto& inputMeter = parts::inputMeter (canvas);
+    auto& outputMeter = parts::outputMeter (canvas);
+    auto& grMeter = parts::grMeter (canvas);
+    auto& lamp = parts::bypassLed (canvas);
 
     auto r = f.tick();
     EXPECT_TRUE (sameRequests (r, { { &canvas, committedGlowArea } }))
@@ -435,34 +435,37 @@ TEST (Canvas, TimerRepaintsOnlyWhatChanged)
 TEST (Canvas, TimerIsIdleOffScreenAndFeedsOnlyTheLampsOnTheBack)
 {
     {
-        // Not on screen (the default check, with no window): nothing is fed or repainted.
+        // Not on screen (the product's check, with no window): nothing is fed or repainted.
+        struct CountingRepaints : OruCanvasEnvironment
+        {
+            void aboutToRepaint (juce::Component&, juce::Rectangle<int>) override { ++repaints; }
+            int repaints = 0;
+        } environment;
         VerantoAudioProcessor processor;
         FixedMeters meters;
         meters.values = { -10.0f, true, -10.0f, true, -12.0f };
-        OruCanvas canvas (processor.apvts, meters, {}, {});
-        int repaints = 0;
-        Probe::watchRepaints (canvas, [&] (juce::Component&, juce::Rectangle<int>) { ++repaints; });
-        Probe::tick (canvas);
-        EXPECT_EQ (repaints, 0);
-        EXPECT_EQ (Probe::inputMeter (canvas).levelDb, -100.0f);
+        OruCanvas canvas (processor.apvts, meters, {}, {}, environment);
+        canvas.advanceFrame();
+        EXPECT_EQ (environment.repaints, 0);
+        EXPECT_EQ (parts::inputMeter (canvas).levelDb, -100.0f);
     }
 
     CanvasFixture f ({ { ParamIds::inGain, 6.0f } });
     f.onScreen = false;
     f.meters.inputLevelDb = -10.0f;
     EXPECT_TRUE (f.tick (3).empty());
-    EXPECT_EQ (Probe::inputMeter (*f.canvas).levelDb, -100.0f);
-    EXPECT_FLOAT_EQ (Probe::glow (*f.canvas).getValveGlow(), 0.625f) << "the animation stands still";
+    EXPECT_EQ (parts::inputMeter (*f.canvas).levelDb, -100.0f);
+    EXPECT_FLOAT_EQ (f.canvas->getGlow().getValveGlow(), 0.625f) << "the animation stands still";
 
     f.onScreen = true;
-    Probe::showBack (*f.canvas, true);
+    f.canvas->setShowingBack (true);
     f.updateOffered = true;
     auto r = f.tick();
     EXPECT_TRUE (
-        sameRequests (r, { { &Probe::inputMeter (*f.canvas), OruPanelGeometry::inputMeter.withZeroOrigin() } }))
+        sameRequests (r, { { &parts::inputMeter (*f.canvas), OruPanelGeometry::inputMeter.withZeroOrigin() } }))
         << "the back shows no glow and no logo: " << describe (r);
 
-    Probe::showBack (*f.canvas, false);
+    f.canvas->setShowingBack (false);
     f.updateOffered = false;
     r = f.tick();
     EXPECT_TRUE (sameRequests (r, { { f.canvas.get(), committedGlowArea } })) << describe (r);
@@ -479,7 +482,7 @@ std::vector<RepaintRequest> runFor (CanvasFixture& f, double seconds, double& cl
     {
         const auto r = f.tick();
         all.insert (all.end(), r.begin(), r.end());
-        clockMs += Probe::timerInterval (*f.canvas);
+        clockMs += f.canvas->getFrameIntervalMs();
     }
     return all;
 }
@@ -488,7 +491,7 @@ void followClock (CanvasFixture& f, const double& clockMs)
 {
     auto& c = *f.canvas;
     for (OruLedBank* meter :
-         std::initializer_list<OruLedBank*> { &Probe::inputMeter (c), &Probe::outputMeter (c), &Probe::grMeter (c) })
+         std::initializer_list<OruLedBank*> { &parts::inputMeter (c), &parts::outputMeter (c), &parts::grMeter (c) })
         meter->clockMs = [&clockMs] { return clockMs; };
 }
 } // namespace
@@ -527,7 +530,7 @@ TEST (Canvas, WithNoAudioOnlyTheGlowAndAnOfferedLogoArePainted)
         }
         EXPECT_EQ (glowPaints > 0, row.glowPainted) << row.what << ": " << glowPaints;
         EXPECT_EQ (logoPaints > 0, row.offered) << row.what << ": " << logoPaints;
-        EXPECT_EQ (Probe::timerInterval (*f.canvas), row.timerMs) << row.what;
+        EXPECT_EQ (f.canvas->getFrameIntervalMs(), row.timerMs) << row.what;
     }
 }
 
@@ -536,9 +539,8 @@ TEST (Canvas, TimerRestsWhileNothingMovesAndWakesWhenAudioArrives)
     CanvasFixture f ({ { ParamIds::inGain, -24.0f } });
     double clockMs = 0.0;
     followClock (f, clockMs);
-    const auto& lamp = Probe::bypassLed (*f.canvas);
-    const auto expectTimer = [&] (int ms, const char* what)
-    { EXPECT_EQ (Probe::timerInterval (*f.canvas), ms) << what; };
+    const auto& lamp = parts::bypassLed (*f.canvas);
+    const auto expectTimer = [&] (int ms, const char* what) { EXPECT_EQ (f.canvas->getFrameIntervalMs(), ms) << what; };
     constexpr int awake = OruCanvas::timerIntervalMs, resting = OruCanvas::restingTimerIntervalMs;
 
     f.tick();
@@ -547,7 +549,7 @@ TEST (Canvas, TimerRestsWhileNothingMovesAndWakesWhenAudioArrives)
     f.meters.inputLevelDb = -18.0f;
     auto r = runFor (f, 0.001, clockMs);
     EXPECT_TRUE (
-        sameRequests (r, { { &Probe::inputMeter (*f.canvas), OruPanelGeometry::inputMeter.withZeroOrigin() } }))
+        sameRequests (r, { { &parts::inputMeter (*f.canvas), OruPanelGeometry::inputMeter.withZeroOrigin() } }))
         << describe (r);
     expectTimer (awake, "a lit meter");
 
@@ -594,8 +596,8 @@ TEST (Canvas, GlowStartsAtTheInputGain)
     for (const auto& row : rows)
     {
         CanvasFixture f ({ { ParamIds::inGain, row.inGainDb } });
-        EXPECT_NEAR (Probe::glow (*f.canvas).getValveGlow(), row.valve, 1e-5) << row.inGainDb;
-        EXPECT_NEAR (Probe::glow (*f.canvas).getHotGlow(), row.hot, 1e-5) << row.inGainDb;
+        EXPECT_NEAR (f.canvas->getGlow().getValveGlow(), row.valve, 1e-5) << row.inGainDb;
+        EXPECT_NEAR (f.canvas->getGlow().getHotGlow(), row.hot, 1e-5) << row.inGainDb;
     }
 }
 
@@ -606,7 +608,7 @@ TEST (Canvas, GlowFollowsTheInputGainWithFlicker)
     f.tick (10);
 
     // valveLevel = 1 - 0.86^10 = 0.778698; flicker at phase 0.6: 1 + 0.015 sin 1.2 + 0.008 sin 3.18.
-    EXPECT_NEAR (Probe::glow (*f.canvas).getValveGlow(), 0.778698f * 1.0136734f, 1e-4);
+    EXPECT_NEAR (f.canvas->getGlow().getValveGlow(), 0.778698f * 1.0136734f, 1e-4);
 
     f.tick (200);
     const auto full = glowOver (f, 400);
@@ -642,7 +644,7 @@ TEST (Canvas, PaintsThePanelPictures)
         EXPECT_TRUE (near (at (image, valve), at (front, valve), 1)) << "dark valves";
         EXPECT_TRUE (near (at (image, wood), at (front, wood), 1));
 
-        Probe::showBack (*f.canvas, true);
+        f.canvas->setShowingBack (true);
         const auto backImage = render (*f.canvas);
         EXPECT_TRUE (near (at (backImage, valve), at (back, valve), 1));
         EXPECT_TRUE (near (at (backImage, inGainKnob), at (back, inGainKnob), 1)) << "no knob on the back";
@@ -690,7 +692,7 @@ TEST (Canvas, FootswitchTogglesBypassAndTheLampFollowsOnTheNextTick)
 {
     CanvasFixture f;
     auto& footswitch = f.control<OruFootswitchButton> (ParamIds::bypass);
-    auto& lamp = Probe::bypassLed (*f.canvas);
+    auto& lamp = parts::bypassLed (*f.canvas);
     auto* bypass = f.processor.apvts.getRawParameterValue (ParamIds::bypass);
     f.tick();
 
@@ -706,8 +708,7 @@ TEST (Canvas, FootswitchTogglesBypassAndTheLampFollowsOnTheNextTick)
 
 TEST (Canvas, TimerFeedsTheLampsFromTheProcessor)
 {
-    CanvasFixture f ({ { ParamIds::compresor, 1.0f }, { ParamIds::inGain, 12.0f } });
-    Probe::useMeters (*f.canvas, f.processor);
+    CanvasFixture f ({ { ParamIds::compresor, 1.0f }, { ParamIds::inGain, 12.0f } }, CanvasFixture::Meters::processor);
 
     f.processor.prepareToPlay (48000.0, 480);
     juce::AudioBuffer<float> buffer (2, 480);
@@ -727,11 +728,11 @@ TEST (Canvas, TimerFeedsTheLampsFromTheProcessor)
     EXPECT_GT (in.getLevelDb(), -20.0f) << "real values flowed";
     EXPECT_LT (f.processor.getGainReductionDb(), -0.5f);
 
-    auto& inputMeter = Probe::inputMeter (*f.canvas);
-    auto& outputMeter = Probe::outputMeter (*f.canvas);
+    auto& inputMeter = parts::inputMeter (*f.canvas);
+    auto& outputMeter = parts::outputMeter (*f.canvas);
     EXPECT_EQ (inputMeter.levelDb, in.getLevelDb());
     EXPECT_EQ (inputMeter.clip, in.isClipping());
     EXPECT_EQ (outputMeter.levelDb, out.getLevelDb());
     EXPECT_EQ (outputMeter.clip, out.isClipping());
-    EXPECT_EQ (Probe::grMeter (*f.canvas).gainReductionDb, f.processor.getGainReductionDb());
+    EXPECT_EQ (parts::grMeter (*f.canvas).gainReductionDb, f.processor.getGainReductionDb());
 }

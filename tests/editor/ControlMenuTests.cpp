@@ -23,7 +23,7 @@ struct MenuFixture : CanvasFixture
 {
     OruControlMenu& menu (const char* id)
     {
-        auto* m = Probe::controls (*canvas).menuFor (id);
+        auto* m = canvas->getControls().menuFor (id);
         if (m == nullptr)
             throw std::runtime_error (std::string ("no menu for ") + id);
         return *m;

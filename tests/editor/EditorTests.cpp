@@ -155,7 +155,7 @@ TEST (Editor, ScalesTheCanvasAndAdaptsTheDragDistance)
         editor.setSize (row.width, row.height);
 
         expectRectNear (canvasArea (editor), row.canvas, what);
-        auto& controls = Probe::controls (*editor.getCanvas());
+        auto& controls = editor.getCanvas()->getControls();
         for (auto* knob : controls.getKnobs())
             EXPECT_EQ (knob->getMouseDragSensitivity(), row.sensitivity) << what;
         auto* inGainKnob = dynamic_cast<OruMirrorDragKnob*> (controls.find (ParamIds::inGain));
@@ -193,11 +193,11 @@ TEST (Editor, GlowOrLogoRepaintAloneMatchesAWholePaintAtEverySize)
     // Gain high enough for the lit picture and the hot glow both to show.
     VerantoAudioProcessor processor;
     hostSet (*processor.apvts.getParameter (ParamIds::inGain), 14.0f);
-    Editor editor (processor, noChecker());
+    StandInEnvironment onScreen;
+    Editor editor (processor, noChecker(), processor, onScreen);
     auto& canvas = *editor.getCanvas();
-    Probe::countAsOnScreen (canvas, [] { return true; });
-    Probe::tick (canvas);
-    const auto& glow = Probe::glow (canvas);
+    canvas.advanceFrame();
+    const auto& glow = canvas.getGlow();
 
     // The areas the canvas repaints alone, each with the backdrop that paints it.
     struct Area
@@ -207,7 +207,7 @@ TEST (Editor, GlowOrLogoRepaintAloneMatchesAWholePaintAtEverySize)
         const OruGlowBackdrop& backdrop;
     };
     const Area areas[] = { { "glow", glow.getRepaintArea(), glow.getBackdrop() },
-                           { "logo", OruPanelGeometry::logo, Probe::logoBackdrop (canvas) } };
+                           { "logo", OruPanelGeometry::logo, canvas.getLogoBackdrop() } };
 
     // Sizes of the window's own proportion and others (black bars), at uneven scales.
     for (const auto& size : { juce::Point<int> (650, 487), { 480, 360 }, { 1600, 1200 }, { 777, 583 }, { 1000, 600 } })
@@ -307,7 +307,7 @@ TEST (Editor, ControlMenusCarryTheHostsItems)
     Editor editor (processor, noChecker());
     StandInHostContext host;
     editor.setHostContext (&host);
-    auto& controls = Probe::controls (*editor.getCanvas());
+    auto& controls = editor.getCanvas()->getControls();
     auto* inGain = processor.apvts.getParameter (ParamIds::inGain);
 
     const auto menu = controls.menuFor (ParamIds::inGain)->build();
@@ -384,16 +384,16 @@ TEST (Editor, LogoClickFollowsTheVersionCheck)
         TempFolder cache;
         cache.writeAnswer (row.hasUpdate, row.url);
         VerantoAudioProcessor processor;
-        Editor editor (processor, row.withChecker ? checkerWithCacheIn (cache.folder) : noChecker());
+        StandInEnvironment environment;
+        Editor editor (processor, row.withChecker ? checkerWithCacheIn (cache.folder) : noChecker(), processor,
+                       environment);
         veranto::test::pumpMessages (20); // the cached answer is delivered asynchronously
 
         auto& canvas = *editor.getCanvas();
-        std::vector<juce::String> opened;
-        Probe::openWith (canvas, [&] (const juce::String& address) { opened.push_back (address); });
-
         click (canvas, OruPanelGeometry::logo.getCentre().toFloat());
-        EXPECT_EQ (Probe::showsBack (canvas), row.turns) << row.what;
-        EXPECT_EQ (opened, row.opens ? std::vector<juce::String> { url } : std::vector<juce::String> {}) << row.what;
+        EXPECT_EQ (canvas.isShowingBack(), row.turns) << row.what;
+        EXPECT_EQ (environment.opened, row.opens ? std::vector<juce::String> { url } : std::vector<juce::String> {})
+            << row.what;
     }
 }
 
@@ -428,7 +428,7 @@ TEST (Editor, HostileDownloadAddressFromTheServiceStartsOnlyTheOpener)
     ASSERT_EQ (calls.size(), 1u);
     EXPECT_EQ (calls[0], (veranto::test::StandInOpeners::Call { opener.getFullPathName(), address }));
     EXPECT_FALSE (juce::File ("/tmp/veranto-shell-ran").exists());
-    EXPECT_FALSE (Probe::showsBack (*editor.getCanvas()));
+    EXPECT_FALSE (editor.getCanvas()->isShowingBack());
 }
 #endif
 
@@ -573,17 +573,18 @@ TEST (Editor, OpenAndCloseManyTimesWhileAudioRuns)
     {
         // Every other editor gets a checker without a cache: its thread tries the loopback
         // address and is stopped when the editor closes. The others answer from the cache.
-        Editor editor (processor, checkerWithCacheIn (round % 2 == 0 ? juce::File() : cache.folder));
+        StandInEnvironment onScreen;
+        Editor editor (processor, checkerWithCacheIn (round % 2 == 0 ? juce::File() : cache.folder), processor,
+                       onScreen);
         auto& canvas = *editor.getCanvas();
-        Probe::countAsOnScreen (canvas, [] { return true; });
-        const auto knobs = Probe::controls (canvas).getKnobs();
+        const auto knobs = canvas.getControls().getKnobs();
         for (int tick = 0; tick < 4; ++tick)
         {
-            Probe::tick (canvas);
+            canvas.advanceFrame();
             editor.setSize (widths[(round + tick) % 5], widths[(round + tick) % 5] * 3 / 4);
             knobs[(size_t) (tick + round) % knobs.size()]->setValue ((double) (tick - 2), juce::sendNotificationSync);
         }
-        sawSignal = sawSignal || Probe::inputMeter (canvas).levelDb > -60.0f;
+        sawSignal = sawSignal || parts::inputMeter (canvas).levelDb > -60.0f;
         veranto::test::pumpMessages (2);
     }
 

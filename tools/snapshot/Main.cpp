@@ -3,7 +3,7 @@
 #include "ParameterSettings.h"
 #include "ToolMain.h"
 #include "common/ExactlyEqual.h"
-#include "editor/CanvasProbe.h"
+#include "editor/OruCanvasEnvironment.h"
 #include "editor/VerantoAudioProcessorEditor.h"
 #include "processor/EditorWidth.h"
 #include "processor/MeterSource.h"
@@ -28,6 +28,12 @@ constexpr int settleTicks = 65;
 
 // Nothing is ever sent here: the offered update comes from a fresh cache file.
 constexpr const char* unusedEndpoint = "http://127.0.0.1:1";
+
+// The panel drawn here counts as on screen, though it has no window, so that its animation moves.
+struct OnScreenWithoutWindow final : OruCanvasEnvironment
+{
+    bool isOnScreen (const juce::Component&) const override { return true; }
+};
 
 // The meters' readings as given on the command line.
 struct GivenMeters final : MeterSource
@@ -161,6 +167,7 @@ int run (const juce::ArgumentList& args)
 
     juce::Image image;
     {
+        OnScreenWithoutWindow environment;
         VerantoAudioProcessorEditor editor (
             processor,
             [&] (std::function<void()> onResult) -> std::unique_ptr<VelmorandVersionChecker>
@@ -169,15 +176,14 @@ int run (const juce::ArgumentList& args)
                     return nullptr;
                 return VerantoAudioProcessorEditor::makeVersionChecker (std::move (onResult), unusedEndpoint,
                                                                         cacheFolder);
-            });
+            },
+            o.meters, environment);
 
         auto& canvas = *editor.getCanvas();
-        OruCanvas::Probe::useMeters (canvas, o.meters);
-        OruCanvas::Probe::countAsOnScreen (canvas, [] { return true; });
         for (int i = 0; i < settleTicks; ++i)
-            OruCanvas::Probe::tick (canvas);
+            canvas.advanceFrame();
         if (o.back)
-            OruCanvas::Probe::showBack (canvas, true);
+            canvas.setShowingBack (true);
 
         image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     }
