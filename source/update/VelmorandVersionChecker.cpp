@@ -1,13 +1,8 @@
 #include "update/VelmorandVersionChecker.h"
 
+#include "update/BoundedJson.h"
+#include "update/CheckedFileReader.h"
 #include "update/DownloadAddress.h"
-
-#if ! JUCE_WINDOWS
-# include <cerrno>
-# include <fcntl.h>
-# include <sys/stat.h>
-# include <unistd.h>
-#endif
 
 namespace veranto
 {
@@ -21,125 +16,6 @@ juce::String normaliseEndpoint (const juce::String& endpoint)
         trimmed = trimmed.dropLastCharacters (1);
 
     return trimmed;
-}
-
-// True if no array or object in text lies deeper than maxDepth. One pass over the characters
-// the framework's parser reads, skipping strings as it reads them (in double or single quotes,
-// a backslash taking the next character with it), so that brackets inside strings do not count
-// and none outside is missed. A closer without its opener refuses the text too.
-bool nestsNoDeeperThan (const juce::String& text, int maxDepth)
-{
-    int depth = 0;
-    juce::juce_wchar openQuote = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (openQuote != 0)
-        {
-            if (c == '\\' && ! p.isEmpty())
-                ++p;
-            else if (c == openQuote)
-                openQuote = 0;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            openQuote = c;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-        {
-            if (--depth < 0)
-                return false;
-        }
-    }
-
-    return true;
-}
-
-// The framework's parser, only for text whose nesting it can take.
-juce::var parseJson (const juce::String& text)
-{
-    if (! nestsNoDeeperThan (text, VelmorandVersionChecker::maxJsonDepth))
-        return {};
-
-    return juce::JSON::parse (text);
-}
-
-// Reads file whole into bytes if it is a regular file of at most maxBytes. A symbolic link at
-// its place, a FIFO, a device or a folder counts as unreadable, and nothing here can block: the
-// link is not followed and the file is opened without waiting.
-bool readSmallRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes)
-{
-#if JUCE_WINDOWS
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxBytes)
-        return false;
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return false;
-
-    bytes.setSize (maxBytes + 1);
-    const auto numRead = in.read (bytes.getData(), (int) bytes.getSize());
-
-    if (numRead < 0 || (size_t) numRead > maxBytes)
-        return false;
-
-    bytes.setSize ((size_t) numRead);
-    return true;
-#else
-    const auto fd =
-        ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-
-    if (fd < 0)
-        return false;
-
-    struct stat info
-    {
-    };
-    bool ok =
-        ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size >= 0 && (size_t) info.st_size <= maxBytes;
-    size_t size = 0;
-
-    if (ok)
-    {
-        // One byte more than allowed, so that a file grown since fstat is still caught.
-        bytes.setSize (maxBytes + 1);
-
-        while (size < bytes.getSize())
-        {
-            const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + size, bytes.getSize() - size);
-
-            if (n == 0)
-                break;
-
-            if (n < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-
-                ok = false;
-                break;
-            }
-
-            size += (size_t) n;
-        }
-    }
-
-    ::close (fd);
-
-    if (! ok || size > maxBytes)
-        return false;
-
-    bytes.setSize (size);
-    return true;
-#endif
 }
 
 // Replaces file with the bytes through a temporary file beside it, renamed over it only once all
@@ -312,47 +188,52 @@ void VelmorandVersionChecker::run()
 
     // Only the body counts; the HTTP status code is not examined.
     const auto result =
-        oversized ? juce::var() : parseJson (juce::String::createStringFromData (body.getData(), (int) body.getSize()));
+        oversized ? juce::var()
+                  : BoundedJson::parse (juce::String::createStringFromData (body.getData(), (int) body.getSize()),
+                                        maxJsonDepth);
 
     if (result.getDynamicObject() != nullptr)
     {
-        applyResponse (result);
-        writeCache();
+        const auto answer = readAnswer (result);
+        applyAnswer (answer);
+        writeCache (answer);
     }
 
     postResult();
 }
 
-void VelmorandVersionChecker::applyResponse (const juce::var& object)
+VelmorandVersionChecker::Answer VelmorandVersionChecker::readAnswer (const juce::var& object) const
 {
-    if (! (bool) object.getProperty ("hay_actualizacion", false))
-    {
-        newVersionAvailable = false;
-        return;
-    }
+    Answer answer;
 
-    const bool isMajor = (bool) object.getProperty ("es_mayor", false);
-    const auto version = object.getProperty ("version_disponible", {}).toString();
-    const auto notes = object.getProperty ("changelog", {}).toString();
-    auto url = object.getProperty ("url_descarga", {}).toString();
+    if (! (bool) object.getProperty ("hay_actualizacion", false))
+        return answer;
+
+    answer.newVersionAvailable = true;
+    answer.majorUpdate = (bool) object.getProperty ("es_mayor", false);
+    answer.availableVersion = object.getProperty ("version_disponible", {}).toString();
+    answer.changelog = object.getProperty ("changelog", {}).toString();
+    answer.downloadUrl = object.getProperty ("url_descarga", {}).toString();
 
     // An address the browser must not be given is no address at all.
-    if (! DownloadAddress::isSafe (url, endpoint))
-        url = {};
+    if (! DownloadAddress::isSafe (answer.downloadUrl, endpoint))
+        answer.downloadUrl = {};
 
-    {
-        const juce::ScopedLock sl (resultLock);
-        availableVersion = version;
-        changelog = notes;
-        downloadUrl = url;
-    }
-
-    // Flag last, so that a reader who sees it finds the texts in place.
-    majorUpdate = isMajor;
-    newVersionAvailable = true;
+    return answer;
 }
 
-void VelmorandVersionChecker::writeCache()
+void VelmorandVersionChecker::applyAnswer (const Answer& answer)
+{
+    {
+        const juce::ScopedLock sl (resultLock);
+        downloadUrl = answer.downloadUrl;
+    }
+
+    // Flag last, so that a reader who sees it finds the address in place.
+    newVersionAvailable = answer.newVersionAvailable;
+}
+
+void VelmorandVersionChecker::writeCache (const Answer& answer)
 {
     const auto file = getCacheFile();
 
@@ -366,15 +247,11 @@ void VelmorandVersionChecker::writeCache()
     juce::DynamicObject::Ptr object (new juce::DynamicObject());
     object->setProperty ("checkedAtMs", (juce::int64) juce::Time::currentTimeMillis());
     object->setProperty ("checkedAgainstVersion", currentVersion);
-    object->setProperty ("hay_actualizacion", newVersionAvailable.load());
-    object->setProperty ("es_mayor", majorUpdate.load());
-
-    {
-        const juce::ScopedLock sl (resultLock);
-        object->setProperty ("version_disponible", availableVersion);
-        object->setProperty ("changelog", changelog);
-        object->setProperty ("url_descarga", downloadUrl);
-    }
+    object->setProperty ("hay_actualizacion", answer.newVersionAvailable);
+    object->setProperty ("es_mayor", answer.majorUpdate);
+    object->setProperty ("version_disponible", answer.availableVersion);
+    object->setProperty ("changelog", answer.changelog);
+    object->setProperty ("url_descarga", answer.downloadUrl);
 
     // UTF-8 without byte-order mark, CR LF line ends.
     juce::MemoryOutputStream text;
@@ -387,10 +264,11 @@ bool VelmorandVersionChecker::loadCache()
     const auto file = getCacheFile();
     juce::MemoryBlock bytes;
 
-    if (file.getFullPathName().isEmpty() || ! readSmallRegularFile (file, (size_t) maxCacheFileBytes, bytes))
+    if (file.getFullPathName().isEmpty() || ! CheckedFileReader::read (file, (size_t) maxCacheFileBytes, bytes))
         return false;
 
-    const auto parsed = parseJson (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+    const auto parsed =
+        BoundedJson::parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()), maxJsonDepth);
 
     if (parsed.getDynamicObject() == nullptr)
         return false;
@@ -405,7 +283,7 @@ bool VelmorandVersionChecker::loadCache()
     if (parsed.getProperty ("checkedAgainstVersion", {}).toString() != currentVersion)
         return false;
 
-    applyResponse (parsed);
+    applyAnswer (readAnswer (parsed));
     return true;
 }
 

@@ -99,11 +99,22 @@ public:
     static juce::File getDefaultCacheFolder();
 
 private:
+    // What an answer (or a cache file) says; all empty and false when it announces no update.
+    struct Answer
+    {
+        bool newVersionAvailable = false;
+        bool majorUpdate = false;
+        juce::String availableVersion;
+        juce::String changelog;
+        juce::String downloadUrl; // empty unless DownloadAddress::isSafe
+    };
+
     juce::URL getRequestUrl() const;
     juce::File getCacheFile() const;
     bool loadCache();
-    void applyResponse (const juce::var& object);
-    void writeCache();
+    Answer readAnswer (const juce::var& object) const;
+    void applyAnswer (const Answer& answer);
+    void writeCache (const Answer& answer);
     void postResult();
     void cancelRequest();
 
@@ -112,9 +123,6 @@ private:
     const std::function<void()> onResult;
 
     std::atomic<bool> newVersionAvailable { false };
-    std::atomic<bool> majorUpdate { false };
-    juce::String availableVersion;
-    juce::String changelog;
     juce::String downloadUrl;
 
     juce::CriticalSection resultLock;

@@ -538,10 +538,12 @@ TEST_F (VersionChecker, FalseAnswerIsCachedAndReusedWithoutRequest)
     EXPECT_FALSE (second->isNewVersionAvailable());
 }
 
+// Without the flag, nothing else of the answer is taken: the cache file keeps none of it.
 TEST_F (VersionChecker, ObjectWithoutFlagCountsAsFalse)
 {
     TestHttpServer server (
-        TestHttpServer::json (R"({"version_disponible": "9.9.9", "url_descarga": "https://velmorand.com/x"})"));
+        TestHttpServer::json (R"({"es_mayor": true, "version_disponible": "9.9.9",)"
+                              R"( "changelog": "Nuevo", "url_descarga": "https://velmorand.com/x"})"));
     auto checker = makeChecker (server.getEndpoint());
     ASSERT_TRUE (waitForCallback());
     ASSERT_TRUE (waitForThreadEnd (*checker, answerTimeoutMs));
@@ -551,6 +553,10 @@ TEST_F (VersionChecker, ObjectWithoutFlagCountsAsFalse)
     const auto cache = readCache();
     ASSERT_NE (cache.getDynamicObject(), nullptr);
     EXPECT_FALSE ((bool) cache["hay_actualizacion"]);
+    EXPECT_TRUE (cache["es_mayor"].isBool());
+    EXPECT_FALSE ((bool) cache["es_mayor"]);
+    EXPECT_EQ (cache["version_disponible"].toString(), "");
+    EXPECT_EQ (cache["changelog"].toString(), "");
     EXPECT_EQ (cache["url_descarga"].toString(), "");
 }
 
