@@ -4,11 +4,9 @@
 
 namespace veranto
 {
-/** The framework's JSON parser for text from outside, behind a nesting guard.
-
-    The framework's parser recurses once for each array or object it enters, without a limit of
-    its own, so a few tens of thousands of '[' overflow the stack. Text whose arrays and objects
-    nest deeper than the caller allows is therefore refused before it reaches the parser.
+/** The framework's JSON parser for text from outside, behind a nesting guard: the parser
+    recurses once per array or object without a limit of its own, so text nested deeper than the
+    caller allows is refused before it reaches the parser.
 */
 class BoundedJson
 {

@@ -6,13 +6,9 @@
 
 namespace veranto
 {
-/** Reads a small file whole, but only a regular file, and only up to a cap.
-
-    A file at a known place in the user's folders can be replaced by anything: a symbolic link to
-    another file, a FIFO that blocks whoever opens or reads it, a device that never ends, a folder.
-    None of these may be followed, block the caller or be read without bound, so each counts as
-    unreadable. On POSIX systems the file is opened without following a link and without waiting
-    (O_NOFOLLOW | O_NONBLOCK); on Windows the framework's file reading is used, with the same cap.
+/** Reads a small file whole, but only a regular file and only up to a cap: a file at a known
+    place can be replaced by a link, a FIFO that blocks, a device that never ends or a folder,
+    and none of these may be followed, block the caller or be read without bound.
 */
 class CheckedFileReader
 {

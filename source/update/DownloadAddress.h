@@ -4,23 +4,10 @@
 
 namespace veranto
 {
-/** Decides whether a download address from the version service may be handed to the browser.
-
-    The rule works on the address's bytes alone, in ASCII, so that it gives the same answer under
-    every locale of the host:
-
-    - at most maxLength bytes, every one printable ASCII (0x21 to 0x7e) and none of
-      " < > \ ^ ` { | }, which never stand unescaped in an address;
-    - the scheme is https, followed by "//", a host and an optional port (1 to 65535);
-      no user information ('@' before the path);
-    - the host is a DNS name of at least two labels, each of 1 to 63 letters, digits and inner
-      hyphens, the last beginning with a letter. This leaves out every form a browser reads as an
-      IP address (dotted, a single number, hexadecimal, octal, shortened, bracketed IPv6: a
-      browser takes the host for an IPv4 address whenever its last label is a number) and a
-      trailing dot. Names under localhost, local, internal and home.arpa are refused too;
-    - one exception, for builds whose version service is on this machine: when the endpoint is
-      itself on loopback (host 127.0.0.1, localhost or [::1]), http and https addresses whose
-      host is exactly 127.0.0.1, localhost or [::1] are accepted as well.
+/** Decides whether a download address from the version service may be handed to the browser:
+    https to a DNS name, printable ASCII only, no user information, nothing a browser would read
+    as an IP address or a local name; loopback only when the endpoint itself is on loopback.
+    Works on the bytes alone, so every locale gives the same answer (docs/update-check.md).
 */
 class DownloadAddress
 {

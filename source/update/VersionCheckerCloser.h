@@ -11,18 +11,9 @@
 namespace veranto
 {
 /** Ends version checks on a thread of its own, so that closing an editor never waits on the
-    network.
-
-    Ending a check can block: cancelling a request whose name lookup hangs joins the HTTP
-    client's lookup thread (until the system resolver gives up), and the request's own thread
-    notices a cancel only when its wait on the socket ends (up to about a second). The editor
-    therefore only silences its checker and hands it here; this object's thread cancels the
-    request, joins the checker's thread and deletes the checker.
-
-    One closer serves the whole process while any Reference to it exists, and every plug-in
-    instance holds one. The last Reference to go joins the closer's thread after every checker
-    handed over has been closed: that wait happens when the last instance is destroyed, never in
-    a static destructor or while the module unloads (joining a thread there deadlocks on Windows).
+    network (cancelling a request whose name lookup hangs blocks until the resolver gives up).
+    One closer serves the process while any Reference to it exists; the last Reference to go
+    joins its thread, when the last instance is destroyed, never while the module unloads.
 */
 class VersionCheckerCloser
 {
