@@ -287,14 +287,14 @@ TEST (Accessibility, FocusMovesThroughTheControlsInPanelOrder)
     f.updateOffered = true;
     f.updateUrl = "https://velmorand.com/descargas/oru";
     f.tick();
-    expected.push_back (&Probe::updateLink (*f.canvas));
+    expected.push_back (&parts::updateLink (*f.canvas));
     EXPECT_EQ (traversal(), expected);
-    auto& link = handler (Probe::updateLink (*f.canvas));
+    auto& link = handler (parts::updateLink (*f.canvas));
     EXPECT_EQ (link.getRole(), juce::AccessibilityRole::button);
     EXPECT_EQ (link.getTitle(), "Download the update");
     link.getActions().invoke (juce::AccessibilityActionType::press);
     veranto::test::pumpMessages (10);
-    EXPECT_TRUE (Probe::updateLink (*f.canvas).keyPressed (key (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (parts::updateLink (*f.canvas).keyPressed (key (juce::KeyPress::returnKey)));
     EXPECT_EQ (f.opened, (std::vector<juce::String> (2, f.updateUrl)));
 }
 
@@ -357,7 +357,7 @@ TEST (Accessibility, FocusRingIsDrawnOnlyAroundTheFocusedControl)
     const auto atRest = render (*f.canvas);
     auto& lever = control (f, ParamIds::hpfState);
 
-    Probe::focusRing (*f.canvas).showAround (&lever);
+    parts::focusRing (*f.canvas).showAround (&lever);
     const auto withRing = render (*f.canvas);
     const auto ringArea = OruFocusRing::areaAround (lever);
 
@@ -374,7 +374,7 @@ TEST (Accessibility, FocusRingIsDrawnOnlyAroundTheFocusedControl)
     EXPECT_TRUE (
         near (withRing.getPixelAt (edge, lever.getBounds().expanded (6).getY()), juce::Colour (0xffffb347), 40));
 
-    Probe::focusRing (*f.canvas).showAround (nullptr);
+    parts::focusRing (*f.canvas).showAround (nullptr);
     EXPECT_EQ (render (*f.canvas).getPixelAt (edge, lever.getBounds().expanded (6).getY()),
                atRest.getPixelAt (edge, lever.getBounds().expanded (6).getY()));
 }
@@ -389,13 +389,13 @@ TEST (Accessibility, TabWalksThePanelAndTheRingFollowsTheKeyboard)
     const auto controls = f.controlsInFocusOrder();
     controls.front()->grabKeyboardFocus();
     ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), controls.front());
-    EXPECT_EQ (Probe::focusRing (*f.canvas).getTarget(), nullptr) << "no ring before a key is used";
+    EXPECT_EQ (parts::focusRing (*f.canvas).getTarget(), nullptr) << "no ring before a key is used";
 
     for (size_t i = 1; i < controls.size(); ++i)
     {
         f.press (key (juce::KeyPress::tabKey));
         EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), controls[i]) << "after " << i << " tabs";
-        EXPECT_EQ (Probe::focusRing (*f.canvas).getTarget(), controls[i]);
+        EXPECT_EQ (parts::focusRing (*f.canvas).getTarget(), controls[i]);
     }
     f.press (key (juce::KeyPress::tabKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)));
     f.press (key (juce::KeyPress::tabKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)));
@@ -415,9 +415,9 @@ TEST (Accessibility, TabWalksThePanelAndTheRingFollowsTheKeyboard)
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys(), 1.0f, 0.0f,
                             now + 10);
     veranto::test::pumpMessages (10);
-    EXPECT_EQ (Probe::focusRing (*f.canvas).getTarget(), nullptr);
+    EXPECT_EQ (parts::focusRing (*f.canvas).getTarget(), nullptr);
     f.press (key (juce::KeyPress::downKey));
-    EXPECT_NE (Probe::focusRing (*f.canvas).getTarget(), nullptr);
+    EXPECT_NE (parts::focusRing (*f.canvas).getTarget(), nullptr);
 }
 
 // The context menu from the keyboard: Shift+F10 on the focused control opens it with its first
@@ -440,7 +440,7 @@ TEST (Accessibility, ShiftF10OpensTheMenuAndTheKeyboardWorksIt)
     GestureCounter gestures (parameter (f, ParamIds::cuerpo));
     f.press (key (juce::KeyPress::returnKey));
     EXPECT_EQ (showingMenu(), nullptr);
-    auto& entry = Probe::controls (*f.canvas).menuFor (ParamIds::cuerpo)->getValueEntry();
+    auto& entry = parts::controls (*f.canvas).menuFor (ParamIds::cuerpo)->getValueEntry();
     ASSERT_TRUE (entry.isOpen());
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &entry);
     EXPECT_EQ (handler (entry).getTitle(), "Cuerpo value");
@@ -516,7 +516,7 @@ TEST (Accessibility, TheHostsItemsRunFromTheMenu)
     editor.setVisible (true);
     veranto::test::pumpMessages (50);
 
-    auto* knob = Probe::controls (*editor.getCanvas()).find (ParamIds::inGain);
+    auto* knob = parts::controls (*editor.getCanvas()).find (ParamIds::inGain);
     knob->grabKeyboardFocus();
     const auto press = [&] (const juce::KeyPress& k)
     {

@@ -134,9 +134,6 @@ inline const OruPanelControls& controls (const OruCanvas& c) { return c.getContr
 inline FocusRingAtHand focusRing (OruCanvas& c) { return FocusRingAtHand (c); }
 } // namespace parts
 
-// The name the accessibility tests reach the parts by.
-namespace Probe = parts;
-
 struct CanvasFixture
 {
     enum class Meters

@@ -66,7 +66,9 @@ TEST (CheckedFileReader, ReadsOnlyRegularFilesUpToTheCap)
         EXPECT_EQ (read, row.expected != nullptr);
 
         if (read && row.expected != nullptr)
+        {
             EXPECT_EQ (bytes.toString(), row.expected);
+        }
     }
 
     // A device read directly, not through a link.
