@@ -213,11 +213,12 @@ void OruCanvas::advanceFrame()
         updateLink.setVisible (offerShown);
 
     // Each lamp is repainted only when it looks different.
-    if (inputLedMeter.updateLeds())
+    const double nowMs = environment.nowMs();
+    if (inputLedMeter.updateLeds (nowMs))
         requestRepaint (inputLedMeter, inputLedMeter.getLocalBounds());
-    if (outputLedMeter.updateLeds())
+    if (outputLedMeter.updateLeds (nowMs))
         requestRepaint (outputLedMeter, outputLedMeter.getLocalBounds());
-    if (grMeter.updateLeds())
+    if (grMeter.updateLeds (nowMs))
         requestRepaint (grMeter, grMeter.getLocalBounds());
     if (bypassLed.updateFade())
         requestRepaint (bypassLed, bypassLed.getLocalBounds());

@@ -10,6 +10,8 @@ void OruCanvasEnvironment::openInBrowser (const juce::String& address) { Browser
 
 void OruCanvasEnvironment::aboutToRepaint (juce::Component&, juce::Rectangle<int>) {}
 
+double OruCanvasEnvironment::nowMs() const { return juce::Time::getMillisecondCounterHiRes(); }
+
 OruCanvasEnvironment& OruCanvasEnvironment::standard()
 {
     static OruCanvasEnvironment environment;

@@ -27,6 +27,9 @@ public:
     // only what looks different, and this is where that can be watched.
     virtual void aboutToRepaint (juce::Component& component, juce::Rectangle<int> area);
 
+    // The time the lamps fade by, in milliseconds.
+    virtual double nowMs() const;
+
     // The product's environment, for every canvas that is given no other.
     static OruCanvasEnvironment& standard();
 };

@@ -17,9 +17,9 @@ OruLedBank::OruLedBank (std::vector<OruLedColours> coloursToUse, juce::Point<flo
         ledLooks.push_back (OruLedLook::of (colours[led], 0.0f));
 }
 
-bool OruLedBank::updateLeds()
+bool OruLedBank::updateLeds (double nowMs)
 {
-    const float fall = fade.fallSince (clockMs());
+    const float fall = fade.fallSince (nowMs);
 
     bool changed = false;
     for (size_t led = 0; led < ledLevels.size(); ++led)

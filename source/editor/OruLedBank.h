@@ -6,7 +6,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <vector>
 
 namespace veranto
@@ -24,16 +23,14 @@ public:
     // The reading as a screen reader says it ("-12 dB", "-1 dB, clip", "silent").
     virtual juce::String getReadingText() const = 0;
 
-    // One ballistics step; returns true if any LED's look (OruLedLook) changed.
-    bool updateLeds();
+    // One ballistics step at nowMs (the canvas's clock, in milliseconds); returns true if any
+    // LED's look (OruLedLook) changed.
+    bool updateLeds (double nowMs);
 
     // Every LED dark, and the reading lights none: no step can change anything.
     bool isDark() const noexcept;
 
     const std::vector<float>& getLedLevels() const noexcept { return ledLevels; }
-
-    // Time source in milliseconds (high-resolution counter); tests may replace it.
-    std::function<double()> clockMs { [] { return juce::Time::getMillisecondCounterHiRes(); } };
 
 protected:
     // One LED per entry of `colours`, the first centred at firstCentre, each next one `step` further.

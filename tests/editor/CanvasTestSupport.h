@@ -37,6 +37,7 @@ struct RepaintRequest
 struct StandInEnvironment : OruCanvasEnvironment
 {
     bool isOnScreen (const juce::Component&) const override { return onScreen; }
+    double nowMs() const override { return clock != nullptr ? *clock : OruCanvasEnvironment::nowMs(); }
     void openInBrowser (const juce::String& address) override { opened.push_back (address); }
     void aboutToRepaint (juce::Component& component, juce::Rectangle<int> area) override
     {
@@ -44,6 +45,7 @@ struct StandInEnvironment : OruCanvasEnvironment
     }
 
     bool onScreen = true;
+    const double* clock = nullptr; // the lamps' time in ms; the system's while null
     std::vector<juce::String> opened;
     std::vector<RepaintRequest> repaints;
 };

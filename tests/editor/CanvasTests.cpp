@@ -487,13 +487,7 @@ std::vector<RepaintRequest> runFor (CanvasFixture& f, double seconds, double& cl
     return all;
 }
 
-void followClock (CanvasFixture& f, const double& clockMs)
-{
-    auto& c = *f.canvas;
-    for (OruLedBank* meter :
-         std::initializer_list<OruLedBank*> { &parts::inputMeter (c), &parts::outputMeter (c), &parts::grMeter (c) })
-        meter->clockMs = [&clockMs] { return clockMs; };
-}
+void followClock (CanvasFixture& f, const double& clockMs) { f.environment.clock = &clockMs; }
 } // namespace
 
 TEST (Canvas, WithNoAudioOnlyTheGlowAndAnOfferedLogoArePainted)

@@ -20,10 +20,6 @@ namespace
 struct FakeClock
 {
     double ms = 1000.0;
-    std::function<double()> source()
-    {
-        return [this] { return ms; };
-    }
 };
 
 void expectLevels (const std::vector<float>& actual, const std::vector<float>& expected, const char* what)
@@ -54,7 +50,7 @@ TEST (Lamps, LevelMeterThresholds)
         meter.levelDb = row.levelDb;
         meter.clip = row.clip;
         const bool anyLit = std::any_of (row.leds.begin(), row.leds.end(), [] (float v) { return v > 0; });
-        EXPECT_EQ (meter.updateLeds(), anyLit);
+        EXPECT_EQ (meter.updateLeds (0.0), anyLit);
         expectLevels (meter.getLedLevels(), row.leds, juce::String (row.levelDb).toRawUTF8());
     }
 }
@@ -63,10 +59,9 @@ TEST (Lamps, LevelMeterFadesOverElapsedTime)
 {
     FakeClock clock;
     OruLedMeter meter;
-    meter.clockMs = clock.source();
 
     meter.levelDb = -10.0f;
-    EXPECT_TRUE (meter.updateLeds());
+    EXPECT_TRUE (meter.updateLeds (clock.ms));
     expectLevels (meter.getLedLevels(), { 1, 1, 1, 1, 1, 0 }, "lit");
 
     // Three 33 ms ticks: 1 - 0.033 / 0.09 each.
@@ -74,29 +69,29 @@ TEST (Lamps, LevelMeterFadesOverElapsedTime)
     for (float expected : { 0.6333f, 0.2667f, 0.0f })
     {
         clock.ms += 33.0;
-        EXPECT_TRUE (meter.updateLeds());
+        EXPECT_TRUE (meter.updateLeds (clock.ms));
         expectLevels (meter.getLedLevels(), { expected, expected, expected, expected, expected, 0 }, "fade");
     }
     clock.ms += 33.0;
-    EXPECT_FALSE (meter.updateLeds()) << "nothing left to change";
+    EXPECT_FALSE (meter.updateLeds (clock.ms)) << "nothing left to change";
 
     // A rise is instant whatever the time step.
     meter.levelDb = -18.0f;
-    EXPECT_TRUE (meter.updateLeds());
+    EXPECT_TRUE (meter.updateLeds (clock.ms));
     expectLevels (meter.getLedLevels(), { 1, 1, 1, 1, 1, 0 }, "rise");
 
     // A one-second gap is clamped to 0.1 s, which still fades a full LED out in one step.
     meter.levelDb = -100.0f;
     clock.ms += 1000.0;
-    EXPECT_TRUE (meter.updateLeds());
+    EXPECT_TRUE (meter.updateLeds (clock.ms));
     expectLevels (meter.getLedLevels(), { 0, 0, 0, 0, 0, 0 }, "gap");
 
     // A clock running backwards gives a zero step: nothing fades.
     meter.clip = true;
-    meter.updateLeds();
+    meter.updateLeds (clock.ms);
     meter.clip = false;
     clock.ms -= 500.0;
-    EXPECT_FALSE (meter.updateLeds());
+    EXPECT_FALSE (meter.updateLeds (clock.ms));
     EXPECT_FLOAT_EQ (meter.getLedLevels()[5], 1.0f);
 }
 
@@ -115,19 +110,18 @@ TEST (Lamps, GainReductionMeter)
     {
         OruGrMeter meter;
         meter.gainReductionDb = row.grDb;
-        meter.updateLeds();
+        meter.updateLeds (0.0);
         expectLevels (meter.getLedLevels(), row.leds, juce::String (row.grDb).toRawUTF8());
     }
 
     // The same elapsed-time fade as the level meter.
     FakeClock clock;
     OruGrMeter meter;
-    meter.clockMs = clock.source();
     meter.gainReductionDb = -12.0f;
-    meter.updateLeds();
+    meter.updateLeds (clock.ms);
     meter.gainReductionDb = 0.0f;
     clock.ms += 33.0;
-    EXPECT_TRUE (meter.updateLeds());
+    EXPECT_TRUE (meter.updateLeds (clock.ms));
     expectLevels (meter.getLedLevels(), { 0.6333f, 0.6333f, 0.6333f, 0.6333f }, "fade");
 }
 
@@ -192,7 +186,7 @@ TEST (Lamps, PaintedColoursAndPlaces)
     meter.setSize (OruPanelGeometry::inputMeter.getWidth(), OruPanelGeometry::inputMeter.getHeight());
     meter.levelDb = 0.0f;
     meter.clip = true;
-    meter.updateLeds();
+    meter.updateLeds (0.0);
     const auto meterImage = editor_test::render (meter);
     const char expectedMeter[] = { 'g', 'g', 'g', 'g', 'y', 'r' };
     for (int i = 0; i < 6; ++i)
@@ -212,7 +206,7 @@ TEST (Lamps, PaintedColoursAndPlaces)
     OruGrMeter gr;
     gr.setSize (OruPanelGeometry::grMeter.getWidth(), OruPanelGeometry::grMeter.getHeight());
     gr.gainReductionDb = -6.0f;
-    gr.updateLeds();
+    gr.updateLeds (0.0);
     const auto grImage = editor_test::render (gr);
     // Lit ones are bright red, unlit ones dark.
     for (int i = 0; i < 4; ++i)
