@@ -1,6 +1,7 @@
 #include "processor/SettingsFileCheck.h"
 
 #include "processor/StateText.h"
+#include "processor/XmlScanner.h"
 
 #include <array>
 #include <cstdint>
@@ -22,108 +23,22 @@ constexpr const char* sampleRateAttribute = "audioDeviceRate";
 // The framework's own number for a sample rate ("48000.0") is far shorter.
 constexpr std::size_t maxSampleRateBytes = 32;
 
-bool isSpace (unsigned char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isDigit (unsigned char c) noexcept { return c >= '0' && c <= '9'; }
-bool isNameStart (unsigned char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool isNameChar (unsigned char c) noexcept { return isNameStart (c) || isDigit (c) || c == '-' || c == '.'; }
-
-// A code point XML allows in a document.
-bool isXmlChar (std::uint32_t c) noexcept
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-           || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-struct Span
-{
-    std::size_t start = 0, length = 0;
-};
-
 // One pass over the file; every step moves forward. The elements of a saved state are looked at
 // once more, to check their values once their name is known.
-class Scanner
+class Scanner : private XmlScanner
 {
 public:
     Scanner (const unsigned char* text, std::size_t length) noexcept
-        : t (text)
-        , n (length)
+        : XmlScanner (text, length, openElements)
     {
     }
 
-    Verdict document() noexcept
-    {
-        if (startsWith (0, "<?xml") && ! declaration())
-            return Verdict::notWriterXml;
-
-        bool rootClosed = false;
-        for (;;)
-        {
-            skipSpace (pos);
-            if (pos == n)
-                return rootClosed ? Verdict::acceptable : Verdict::notWriterXml;
-            // Text between elements, and anything after the one root element, never comes from the writer.
-            if (t[pos] != '<' || pos + 1 == n || rootClosed)
-                return Verdict::notWriterXml;
-            const auto verdict = t[pos + 1] == '/' ? closingTag() : openingTag();
-            if (verdict != Verdict::acceptable)
-                return verdict;
-            rootClosed = depth == 0;
-        }
-    }
+    Verdict documentVerdict() noexcept { return document() ? Verdict::acceptable : refusal; }
 
 private:
-    bool startsWith (std::size_t at, const char* literal) const noexcept
-    {
-        const auto length = std::strlen (literal);
-        return n - at >= length && std::memcmp (t + at, literal, length) == 0;
-    }
-
-    bool skipSpace (std::size_t& at) const noexcept
-    {
-        const auto start = at;
-        while (at < n && isSpace (t[at]))
-            ++at;
-        return at > start;
-    }
-
-    bool name (std::size_t& at, Span& span) const noexcept
-    {
-        if (at == n || ! isNameStart (t[at]))
-            return false;
-        span.start = at;
-        while (at < n && isNameChar (t[at]))
-            ++at;
-        span.length = at - span.start;
-        return true;
-    }
-
     bool is (Span span, const char* literal) const noexcept
     {
         return span.length == std::strlen (literal) && std::memcmp (t + span.start, literal, span.length) == 0;
-    }
-
-    bool same (Span a, Span b) const noexcept
-    {
-        return a.length == b.length && std::memcmp (t + a.start, t + b.start, a.length) == 0;
-    }
-
-    // "<?xml", white space, then printable ASCII up to "?>": what the writer puts first.
-    bool declaration() noexcept
-    {
-        pos = 5;
-        if (pos == n || ! isSpace (t[pos]))
-            return false;
-        for (; pos + 1 < n; ++pos)
-        {
-            if (t[pos] == '?' && t[pos + 1] == '>')
-            {
-                pos += 2;
-                return true;
-            }
-            if (t[pos] < 0x20 || t[pos] > 0x7e || t[pos] == '<' || t[pos] == '>' || t[pos] == '&')
-                return false;
-        }
-        return false;
     }
 
     // One of the five predefined entities, or a decimal character reference (the writer's escape
@@ -266,7 +181,15 @@ private:
         return c == end;
     }
 
-    Verdict openingTag() noexcept
+    bool openingTag() noexcept override
+    {
+        const auto verdict = readOpeningTag();
+        if (verdict != Verdict::acceptable)
+            refusal = verdict;
+        return verdict == Verdict::acceptable;
+    }
+
+    Verdict readOpeningTag() noexcept
     {
         ++pos;
         Span tag;
@@ -298,7 +221,7 @@ private:
             // The state's element holds its value in an attribute and nothing inside.
             if (namesState)
                 return Verdict::refusedState;
-            open[(std::size_t) depth++] = tag;
+            openElement (tag);
             return Verdict::acceptable;
         }
         if (! startsWith (pos, "/>"))
@@ -324,26 +247,10 @@ private:
         return values > 0 ? Verdict::acceptable : Verdict::refusedState;
     }
 
-    Verdict closingTag() noexcept
-    {
-        pos += 2;
-        Span tag;
-        if (depth == 0 || ! name (pos, tag) || ! same (tag, open[(std::size_t) depth - 1]))
-            return Verdict::notWriterXml;
-        skipSpace (pos);
-        if (pos == n || t[pos] != '>')
-            return Verdict::notWriterXml;
-        ++pos;
-        --depth;
-        return Verdict::acceptable;
-    }
-
-    const unsigned char* t;
-    const std::size_t n;
-    std::size_t pos = 0;
-    int depth = 0;
+    // What a refused document is, where its opening tag did not say more.
+    Verdict refusal = Verdict::notWriterXml;
     int attributes = 0;
-    std::array<Span, SettingsFileCheck::maxDepth> open;
+    Span openElements[SettingsFileCheck::maxDepth];
 };
 } // namespace
 
@@ -362,7 +269,7 @@ SettingsFileCheck::Verdict SettingsFileCheck::check (const void* data, std::size
     if (size >= 4 && (std::memcmp (bytes, "PROP", 4) == 0 || std::memcmp (bytes, "CPRP", 4) == 0))
         return Verdict::binaryForm;
 
-    return Scanner (bytes, size).document();
+    return Scanner (bytes, size).documentVerdict();
 }
 
 const char* SettingsFileCheck::describe (Verdict verdict) noexcept

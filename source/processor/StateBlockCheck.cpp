@@ -1,5 +1,7 @@
 #include "processor/StateBlockCheck.h"
 
+#include "processor/XmlScanner.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -8,132 +10,45 @@ namespace veranto
 {
 namespace
 {
-bool isSpace (unsigned char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isNameStart (unsigned char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool isNameChar (unsigned char c) noexcept { return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-bool isDecimalDigit (unsigned char c) noexcept { return c >= '0' && c <= '9'; }
 bool isHexDigit (unsigned char c) noexcept
 {
-    return isDecimalDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return XmlScanner::isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 int hexValue (unsigned char c) noexcept
 {
-    return isDecimalDigit (c) ? c - '0' : (c >= 'a' ? c - 'a' + 10 : c - 'A' + 10);
+    return XmlScanner::isDigit (c) ? c - '0' : (c >= 'a' ? c - 'a' + 10 : c - 'A' + 10);
 }
-
-// A code point XML allows in a document.
-bool isXmlChar (std::uint32_t c) noexcept
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-           || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// Where a name stands in the text.
-struct Span
-{
-    int start = 0, length = 0;
-};
 
 // One pass over the text; every step moves forward, and each byte is looked at a bounded number of
 // times (a name once more for each earlier attribute of its element, at most 15).
-class Scanner
+class Scanner : public XmlScanner
 {
 public:
-    Scanner (const unsigned char* text, int length) noexcept
-        : t (text)
-        , n (length)
+    Scanner (const unsigned char* text, std::size_t length) noexcept
+        : XmlScanner (text, length, openElements)
     {
-    }
-
-    bool document() noexcept
-    {
-        if (startsWith ("<?xml") && ! declaration())
-            return false;
-
-        bool rootClosed = false;
-        for (;;)
-        {
-            skipSpace();
-            if (pos == n)
-                return rootClosed;
-            // Text between elements, and anything after the one root element, never comes from us.
-            if (t[pos] != '<' || pos + 1 == n || rootClosed)
-                return false;
-            if (! (t[pos + 1] == '/' ? closingTag() : openingTag()))
-                return false;
-            rootClosed = depth == 0;
-        }
     }
 
 private:
-    bool startsWith (const char* literal) const noexcept
-    {
-        const auto length = (int) std::strlen (literal);
-        return n - pos >= length && std::memcmp (t + pos, literal, (size_t) length) == 0;
-    }
-
-    bool skipSpace() noexcept
-    {
-        const int start = pos;
-        while (pos < n && isSpace (t[pos]))
-            ++pos;
-        return pos > start;
-    }
-
-    bool name (Span& span) noexcept
-    {
-        if (pos == n || ! isNameStart (t[pos]))
-            return false;
-        span.start = pos;
-        while (pos < n && isNameChar (t[pos]))
-            ++pos;
-        span.length = pos - span.start;
-        return true;
-    }
-
-    bool same (Span a, Span b) const noexcept
-    {
-        return a.length == b.length && std::memcmp (t + a.start, t + b.start, (size_t) a.length) == 0;
-    }
-
-    // "<?xml" and printable ASCII up to "?>": the version and encoding our writer puts first.
-    bool declaration() noexcept
-    {
-        pos += 5;
-        if (pos == n || ! isSpace (t[pos]))
-            return false;
-        for (; pos + 1 < n; ++pos)
-        {
-            if (t[pos] == '?' && t[pos + 1] == '>')
-            {
-                pos += 2;
-                return true;
-            }
-            if (t[pos] < 0x20 || t[pos] > 0x7e || t[pos] == '<' || t[pos] == '>' || t[pos] == '&')
-                return false;
-        }
-        return false;
-    }
-
-    bool openingTag() noexcept
+    bool openingTag() noexcept override
     {
         ++pos;
         Span tag;
-        if (! name (tag) || ++elements > StateBlockCheck::maxElements || depth + 1 > StateBlockCheck::maxDepth)
+        if (! name (pos, tag) || ++elements > StateBlockCheck::maxElements || depth + 1 > StateBlockCheck::maxDepth)
             return false;
 
         std::array<Span, StateBlockCheck::maxAttributesPerElement> attributes;
         int count = 0;
         for (;;)
         {
-            const bool spaced = skipSpace();
+            const bool spaced = skipSpace (pos);
             if (pos == n)
                 return false;
             if (t[pos] == '>')
             {
                 ++pos;
-                open[(size_t) depth++] = tag;
+                openElement (tag);
                 return true;
             }
             if (t[pos] == '/')
@@ -145,35 +60,21 @@ private:
                 return false;
 
             Span attribute;
-            if (! name (attribute))
+            if (! name (pos, attribute))
                 return false;
             for (int k = 0; k < count; ++k)
-                if (same (attributes[(size_t) k], attribute))
+                if (same (attributes[(std::size_t) k], attribute))
                     return false;
-            attributes[(size_t) count++] = attribute;
+            attributes[(std::size_t) count++] = attribute;
 
-            skipSpace();
+            skipSpace (pos);
             if (pos == n || t[pos] != '=')
                 return false;
             ++pos;
-            skipSpace();
+            skipSpace (pos);
             if (! quotedValue())
                 return false;
         }
-    }
-
-    bool closingTag() noexcept
-    {
-        pos += 2;
-        Span tag;
-        if (depth == 0 || ! name (tag) || ! same (tag, open[(size_t) depth - 1]))
-            return false;
-        skipSpace();
-        if (pos == n || t[pos] != '>')
-            return false;
-        ++pos;
-        --depth;
-        return true;
     }
 
     bool quotedValue() noexcept
@@ -212,13 +113,13 @@ private:
     bool reference() noexcept
     {
         for (const char* entity : { "&lt;", "&gt;", "&amp;", "&quot;", "&apos;" })
-            if (startsWith (entity))
+            if (startsWith (pos, entity))
             {
-                pos += (int) std::strlen (entity);
+                pos += std::strlen (entity);
                 return true;
             }
 
-        if (! startsWith ("&#"))
+        if (! startsWith (pos, "&#"))
             return false;
         pos += 2;
         const bool hex = pos < n && t[pos] == 'x';
@@ -226,7 +127,7 @@ private:
         const int maxDigits = hex ? 6 : 7; // enough for U+10FFFF, with no room to overflow
         std::uint32_t code = 0;
         int digits = 0;
-        for (; pos < n && digits <= maxDigits && (hex ? isHexDigit (t[pos]) : isDecimalDigit (t[pos])); ++pos, ++digits)
+        for (; pos < n && digits <= maxDigits && (hex ? isHexDigit (t[pos]) : isDigit (t[pos])); ++pos, ++digits)
             code = code * (hex ? 16u : 10u) + (std::uint32_t) (hex ? hexValue (t[pos]) : t[pos] - '0');
         if (digits == 0 || digits > maxDigits || pos == n || t[pos] != ';' || ! isXmlChar (code))
             return false;
@@ -239,7 +140,7 @@ private:
     bool utf8Character() noexcept
     {
         const auto lead = t[pos];
-        int length = 0;
+        std::size_t length = 0;
         std::uint32_t code = 0, smallest = 0;
         if (lead >= 0xc2 && lead <= 0xdf)
             length = 2, code = lead & 0x1fu, smallest = 0x80;
@@ -252,7 +153,7 @@ private:
 
         if (n - pos < length)
             return false;
-        for (int k = 1; k < length; ++k)
+        for (std::size_t k = 1; k < length; ++k)
         {
             const auto next = t[pos + k];
             if ((next & 0xc0) != 0x80)
@@ -265,12 +166,8 @@ private:
         return true;
     }
 
-    const unsigned char* t;
-    const int n;
-    int pos = 0;
-    int depth = 0;
     int elements = 0;
-    std::array<Span, StateBlockCheck::maxDepth> open;
+    Span openElements[StateBlockCheck::maxDepth];
 };
 } // namespace
 
@@ -290,6 +187,6 @@ bool StateBlockCheck::isAcceptable (const void* data, int sizeInBytes) noexcept
     if (length == 0 || length > (std::uint32_t) maxTextBytes || length > (std::uint32_t) (sizeInBytes - headerBytes))
         return false;
 
-    return Scanner (bytes + headerBytes, (int) length).document();
+    return Scanner (bytes + headerBytes, length).document();
 }
 } // namespace veranto
