@@ -3,41 +3,26 @@
 // handed to the processor. A text that is taken must decode to exactly the block StateText saw
 // (so that the framework's decoder never allocates more than the text holds) and that block must
 // pass the state check; the processor must keep every parameter finite and in range.
+#include "fuzz/FuzzTarget.h"
 #include "processor/StateBlockCheck.h"
 #include "processor/StateText.h"
 #include "processor/VerantoAudioProcessor.h"
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 using namespace veranto;
-
-extern "C" int LLVMFuzzerInitialize (int*, char***);
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+using fuzz::check;
 
 namespace
 {
 VerantoAudioProcessor* processor = nullptr;
-
-void check (bool condition, const char* what)
-{
-    if (! condition)
-    {
-        std::fprintf (stderr, "check failed: %s\n", what);
-        __builtin_trap();
-    }
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Never shut down: libFuzzer may exit from anywhere.
-    static auto* juceRuntime = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (juceRuntime);
-    processor = new VerantoAudioProcessor();
+    processor = fuzz::startProcessor();
     return 0;
 }
 
@@ -59,12 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
            "the framework decodes the same block");
     processor->setStateInformation (block.getData(), (int) block.getSize());
 
-    for (auto* param : processor->getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-        {
-            const float raw = processor->apvts.getRawParameterValue (ranged->paramID)->load();
-            const auto& range = ranged->getNormalisableRange();
-            check (std::isfinite (raw) && raw >= range.start && raw <= range.end, "parameter finite and in range");
-        }
+    fuzz::checkParameters (*processor);
     return 0;
 }

@@ -6,6 +6,7 @@
 // saving the file parses it. None of it may crash, overflow
 // the stack, allocate beyond the file's own size, or leave a parameter non-finite or out of range.
 #include "common/PrivateTempFolder.h"
+#include "fuzz/FuzzTarget.h"
 #include "processor/SettingsFileCheck.h"
 #include "processor/StateText.h"
 #include "processor/VerantoAudioProcessor.h"
@@ -14,34 +15,19 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 using namespace veranto;
-
-extern "C" int LLVMFuzzerInitialize (int*, char***);
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+using fuzz::check;
 
 namespace
 {
 VerantoAudioProcessor* processor = nullptr;
 juce::File* settingsFile = nullptr;
-
-void check (bool condition, const char* what)
-{
-    if (! condition)
-    {
-        std::fprintf (stderr, "check failed: %s\n", what);
-        __builtin_trap();
-    }
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Never shut down: libFuzzer may exit from anywhere.
-    static auto* juceRuntime = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (juceRuntime);
-    processor = new VerantoAudioProcessor();
+    processor = fuzz::startProcessor();
     const auto folder = test::privateTempFolder ("veranto-fuzz-settings");
     folder.createDirectory();
     settingsFile = new juce::File (folder.getChildFile ("ORU Veranto.settings"));
@@ -90,12 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::ignoreUnused (settings.getIntValue ("windowX", -100), settings.getIntValue ("windowY", -100),
                         settings.getBoolValue ("shouldMuteInput", true), settings.getValue ("lastStateFile"));
 
-    for (auto* param : processor->getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-        {
-            const float raw = processor->apvts.getRawParameterValue (ranged->paramID)->load();
-            const auto& range = ranged->getNormalisableRange();
-            check (std::isfinite (raw) && raw >= range.start && raw <= range.end, "parameter finite and in range");
-        }
+    fuzz::checkParameters (*processor);
     return 0;
 }
