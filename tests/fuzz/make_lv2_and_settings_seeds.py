@@ -10,8 +10,10 @@ source/processor/StateText.h or SettingsFileCheck.h:
     /usr/bin/python3 tests/fuzz/make_lv2_and_settings_seeds.py
 """
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from settings_file import binary_form, encode, gzip_bomb, settings_xml, state_block  # noqa: E402
 
 TEXT_CAP = 24 * 1024        # StateText::maxTextBytes
 FILE_CAP = 256 * 1024       # SettingsFileCheck::maxFileBytes
@@ -21,26 +23,6 @@ FUZZ_MAX_LEN = 263168       # the settings fuzzer's -max_len (tests/fuzz/CMakeLi
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
-ALPHABET = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>\n\n'
-
-
-def encode(block):
-    """The framework's text form of a block: its size, a dot, six bits per character, low bits first."""
-    bits = len(block) * 8
-    chars = []
-    for start in range(0, bits, 6):
-        value = 0
-        for b in range(6):
-            if start + b < bits and (block[(start + b) // 8] >> ((start + b) % 8)) & 1:
-                value |= 1 << b
-        chars.append(ALPHABET[value])
-    return "%d.%s" % (len(block), "".join(chars))
-
-
-def block(xml):
-    data = xml.encode()
-    return b"VC2!" + struct.pack("<I", len(data)) + data + b"\0"
 
 
 def tail(text):
@@ -49,11 +31,11 @@ def tail(text):
 
 def lv2_seeds():
     own = encode(open(os.path.join(CORPUS, "state", "default.bin"), "rb").read())
-    values = encode(block('<?xml version="1.0" encoding="UTF-8"?><PARAMETERS editorWidth="900">'
-                          '<PARAM id="CUERPO" value="9"/><PARAM id="MADERA" value="-4.5"/></PARAMETERS>'))
+    values = encode(state_block('<?xml version="1.0" encoding="UTF-8"?><PARAMETERS editorWidth="900">'
+                                '<PARAM id="CUERPO" value="9"/><PARAM id="MADERA" value="-4.5"/></PARAMETERS>'))
     # 16 KiB of XML: the text of the longest block the state check takes, near the text cap.
     head, end = '<PARAMETERS editorWidth="650"><PARAM id="CUERPO" value="3"/><x pad="', '"/></PARAMETERS>'
-    at_cap = encode(block(head + "p" * (16 * 1024 - len(head) - len(end)) + end))
+    at_cap = encode(state_block(head + "p" * (16 * 1024 - len(head) - len(end)) + end))
     assert len(at_cap) <= TEXT_CAP
     return {
         "own-default.txt": own,
@@ -69,13 +51,9 @@ def lv2_seeds():
         "size-claiming-more.txt": str(len(own)) + tail(own),
         "size-with-sign.txt": "+" + own,
         "characters-outside.txt": own[:40] + ",-/=" + own[40:],
-        "entity-bomb.txt": encode(block('<!DOCTYPE x [ <!ENTITY a "&a;&a;"> ]><PARAMETERS a="&a;"/>')),
-        "nested-2000.txt": encode(block("<PARAMETERS>" + "<a>" * 2000 + "</a>" * 2000 + "</PARAMETERS>")),
+        "entity-bomb.txt": encode(state_block('<!DOCTYPE x [ <!ENTITY a "&a;&a;"> ]><PARAMETERS a="&a;"/>')),
+        "nested-2000.txt": encode(state_block("<PARAMETERS>" + "<a>" * 2000 + "</a>" * 2000 + "</PARAMETERS>")),
     }
-
-
-def settings(inside):
-    return DECLARATION + "<PROPERTIES>\n" + inside + "</PROPERTIES>\n"
 
 
 def value(name, val):
@@ -92,58 +70,43 @@ MIDI = ('\n      <MIDIINPUT name="Keystation" identifier="Keystation-id"/>'
         '\n      <MIDIINPUT name="Pedal board" identifier="Pedal board-id"/>\n    ')
 
 
-def binary(properties, compressed=False):
-    body = struct.pack("<i", len(properties)) + b"".join(k + b"\0" + v + b"\0" for k, v in properties)
-    return b"CPRP" + zlib.compress(body, 9) if compressed else b"PROP" + body
-
-
-def gzip_bomb():
-    squeeze = zlib.compressobj(9, zlib.DEFLATED, 31)
-    out = [b"CPRP", squeeze.compress(struct.pack("<i", 1) + b"filterState\0")]
-    chunk = b"A" * (1 << 20)
-    for _ in range(200):
-        out.append(squeeze.compress(chunk))
-    out.append(squeeze.compress(b"\0") + squeeze.flush())
-    return b"".join(out)
-
-
 def settings_seeds():
     own = encode(open(os.path.join(CORPUS, "state", "default.bin"), "rb").read())
-    saved = settings(value("filterState", own) + value("windowX", "634") + value("windowY", "427")
-                     + value("audioSetup", "") + value("shouldMuteInput", "1"))
-    deep = settings(audio_setup("<a>" * (MAX_DEPTH - 3) + "</a>" * (MAX_DEPTH - 3)))
-    many = settings(value("windowX", "1") + '  <VALUE name="x"><a' + "".join(' a%d=""' % i for i in range(MAX_ATTRIBUTES - 3))
-                    + "/></VALUE>\n")
-    empty_pad = settings(value("lastStateFile", ""))
-    long_file = settings(value("lastStateFile", "p" * (FILE_CAP - len(empty_pad))))
+    saved = settings_xml(value("filterState", own) + value("windowX", "634") + value("windowY", "427")
+                         + value("audioSetup", "") + value("shouldMuteInput", "1"))
+    deep = settings_xml(audio_setup("<a>" * (MAX_DEPTH - 3) + "</a>" * (MAX_DEPTH - 3)))
+    many = settings_xml(value("windowX", "1") + '  <VALUE name="x"><a' + "".join(' a%d=""' % i for i in range(MAX_ATTRIBUTES - 3))
+                        + "/></VALUE>\n")
+    empty_pad = settings_xml(value("lastStateFile", ""))
+    long_file = settings_xml(value("lastStateFile", "p" * (FILE_CAP - len(empty_pad))))
     assert len(long_file) == FILE_CAP
     seeds = {
         "as-saved.xml": saved,
-        "with-audio-setup.xml": settings(value("filterState", own) + audio_setup(MIDI)
-                                         + value("lastStateFile", "/home/zo&#235;/&quot;preset&quot; &#233;tat.xml")),
+        "with-audio-setup.xml": settings_xml(value("filterState", own) + audio_setup(MIDI)
+                                             + value("lastStateFile", "/home/zo&#235;/&quot;preset&quot; &#233;tat.xml")),
         "empty.xml": "",
         # At the caps.
         "nested-at-cap.xml": deep,
         "attributes-at-cap.xml": many,
         "size-at-cap.xml": long_file,
         # Each stopped the Standalone at every start.
-        "state-size-minus-one.xml": settings(value("filterState", "-1" + tail(own))),
-        "state-size-3000000000.xml": settings(value("filterState", "3000000000" + tail(own))),
-        "nested-200000-cut.xml": settings("<a>" * 200000 + "</a>" * 200000)[:FUZZ_MAX_LEN],
-        "nested-200000-in-audio-setup-cut.xml": settings(audio_setup("<a>" * 200000 + "</a>" * 200000))[:FUZZ_MAX_LEN],
+        "state-size-minus-one.xml": settings_xml(value("filterState", "-1" + tail(own))),
+        "state-size-3000000000.xml": settings_xml(value("filterState", "3000000000" + tail(own))),
+        "nested-200000-cut.xml": settings_xml("<a>" * 200000 + "</a>" * 200000)[:FUZZ_MAX_LEN],
+        "nested-200000-in-audio-setup-cut.xml": settings_xml(audio_setup("<a>" * 200000 + "</a>" * 200000))[:FUZZ_MAX_LEN],
         # Of the same kind.
-        "state-name-by-reference.xml": settings('  <VALUE name="filter&#83;tate" val="-1%s"/>\n' % tail(own)),
-        "state-second-value.xml": settings('  <VALUE name="filterState" val="%s" val="-1."/>\n' % own),
-        "state-as-element.xml": settings('  <VALUE name="filterState"><x/></VALUE>\n'),
-        "rate-long-exponent.xml": settings(audio_setup("", rate="1e99999999999")),
-        "audio-setup-as-text-28000-deep.xml": settings(value("audioSetup", "&lt;a&gt;" * 28000)),
-        "entity-bomb-in-a-value.xml": settings(value("lastStateFile", "&lt;!DOCTYPE x [&lt;!ENTITY a &quot;&amp;a;&amp;a;&quot;&gt;]&gt;&lt;a&gt;&amp;a;&lt;/a&gt;")),
+        "state-name-by-reference.xml": settings_xml('  <VALUE name="filter&#83;tate" val="-1%s"/>\n' % tail(own)),
+        "state-second-value.xml": settings_xml('  <VALUE name="filterState" val="%s" val="-1."/>\n' % own),
+        "state-as-element.xml": settings_xml('  <VALUE name="filterState"><x/></VALUE>\n'),
+        "rate-long-exponent.xml": settings_xml(audio_setup("", rate="1e99999999999")),
+        "audio-setup-as-text-28000-deep.xml": settings_xml(value("audioSetup", "&lt;a&gt;" * 28000)),
+        "entity-bomb-in-a-value.xml": settings_xml(value("lastStateFile", "&lt;!DOCTYPE x [&lt;!ENTITY a &quot;&amp;a;&amp;a;&quot;&gt;]&gt;&lt;a&gt;&amp;a;&lt;/a&gt;")),
         "entity-bomb.xml": '<!DOCTYPE x [ <!ENTITY a "&a;&a;"> ]><PROPERTIES a="&a;"/>',
-        "processing-instruction.xml": settings("  <?x?>\n"),
+        "processing-instruction.xml": settings_xml("  <?x?>\n"),
     }
     out = {name: text.encode() for name, text in seeds.items()}
-    out["binary-hostile-state.bin"] = binary([(b"filterState", b"-1.AAAA")])
-    out["compressed-hostile-state.bin"] = binary([(b"filterState", b"-1.AAAA")], compressed=True)
+    out["binary-hostile-state.bin"] = binary_form([(b"filterState", b"-1.AAAA")])
+    out["compressed-hostile-state.bin"] = binary_form([(b"filterState", b"-1.AAAA")], compressed=True)
     out["gzip-bomb.bin"] = gzip_bomb()
     return out
 

@@ -18,59 +18,21 @@ import ctypes
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
 import xml.etree.ElementTree as ElementTree
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from settings_file import binary_form, decode, encode, gzip_bomb, settings_xml, state_block  # noqa: E402
 
 PROGRAM = None
 NAME = "ORU Veranto"
 MESSAGE_TITLE = NAME + ": settings file set aside"
-ALPHABET = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>\n\n'
-
-
-def encode(block):
-    """The framework's text form of a block: its size, a dot, six bits per character, low bits first."""
-    bits = len(block) * 8
-    chars = []
-    for start in range(0, bits, 6):
-        value = 0
-        for b in range(6):
-            if start + b < bits and (block[(start + b) // 8] >> ((start + b) % 8)) & 1:
-                value |= 1 << b
-        chars.append(ALPHABET[value])
-    return "%d.%s" % (len(block), "".join(chars))
-
-
-def decode(text):
-    size, _, rest = text.partition(".")
-    block = bytearray(int(size))
-    for i, c in enumerate(rest):
-        value = ALPHABET.index(c)
-        for b in range(6):
-            bit = i * 6 + b
-            if bit < len(block) * 8 and (value >> b) & 1:
-                block[bit // 8] |= 1 << (bit % 8)
-    return bytes(block)
-
-
-def state_block(xml):
-    """The plug-in's state block: "VC2!", the text's length, the text, a zero byte."""
-    data = xml.encode()
-    return b"VC2!" + struct.pack("<I", len(data)) + data + b"\0"
-
-
 GOOD_STATE = encode(state_block('<?xml version="1.0" encoding="UTF-8"?><PARAMETERS editorWidth="900">'
                                 '<PARAM id="CUERPO" value="9"/><PARAM id="MADERA" value="-4.5"/></PARAMETERS>'))
-
-
-def settings_xml(inside):
-    return (DECLARATION + "<PROPERTIES>\n" + inside + "</PROPERTIES>\n").encode()
 
 
 def state_value(state):
@@ -82,39 +44,20 @@ def audio_setup(inside):
             'audioInputDeviceName="">%s</DEVICESETUP>\n  </VALUE>\n' % inside)
 
 
-def binary_form(properties, compressed=False):
-    """The framework's binary form: a count, then each key and value as zero-ended strings."""
-    body = struct.pack("<i", len(properties))
-    for key, value in properties:
-        body += key + b"\0" + value + b"\0"
-    if not compressed:
-        return b"PROP" + body
-    return b"CPRP" + zlib.compress(body, 9)
-
-
-def gzip_bomb():
-    """The compressed form holding one value of 200 MiB, in a few hundred kilobytes."""
-    squeeze = zlib.compressobj(9, zlib.DEFLATED, 31)  # a GZIP stream, as the framework writes
-    out = [b"CPRP", squeeze.compress(struct.pack("<i", 1) + b"filterState\0")]
-    chunk = b"A" * (1 << 20)
-    for _ in range(200):
-        out.append(squeeze.compress(chunk))
-    out.append(squeeze.compress(b"\0") + squeeze.flush())
-    return b"".join(out)
-
-
 def nested(count):
     return "<a>" * count + "</a>" * count
 
 
 HOSTILE = {
-    "a state claiming a negative size": settings_xml(state_value("-1" + GOOD_STATE[GOOD_STATE.index("."):])),
-    "a state claiming 3,000,000,000 bytes": settings_xml(state_value("3000000000" + GOOD_STATE[GOOD_STATE.index("."):])),
-    "200,000 nested elements": settings_xml(nested(200000)),
-    "200,000 nested elements in the audio setup": settings_xml(audio_setup(nested(200000))),
-    "10,000 nested elements in the audio setup": settings_xml(audio_setup(nested(10000))),
+    "a state claiming a negative size": settings_xml(state_value("-1" + GOOD_STATE[GOOD_STATE.index("."):])).encode(),
+    "a state claiming 3,000,000,000 bytes":
+        settings_xml(state_value("3000000000" + GOOD_STATE[GOOD_STATE.index("."):])).encode(),
+    "200,000 nested elements": settings_xml(nested(200000)).encode(),
+    "200,000 nested elements in the audio setup": settings_xml(audio_setup(nested(200000))).encode(),
+    "10,000 nested elements in the audio setup": settings_xml(audio_setup(nested(10000))).encode(),
     # As text in a value, which the framework parses when the window opens and when it saves.
-    "the audio setup as text, 28,000 levels deep": settings_xml('  <VALUE name="audioSetup" val="%s"/>\n' % ("&lt;a&gt;" * 28000)),
+    "the audio setup as text, 28,000 levels deep":
+        settings_xml('  <VALUE name="audioSetup" val="%s"/>\n' % ("&lt;a&gt;" * 28000)).encode(),
     "the binary form with a hostile state": binary_form([(b"filterState", b"-1.AAAA")]),
     "a GZIP bomb": gzip_bomb(),
 }
@@ -247,7 +190,7 @@ class Standalone(unittest.TestCase):
         return sorted(f for f in os.listdir(self.config) if f.startswith(NAME + ".settings.refused-"))
 
     def test_good_settings_file_restores_its_state(self):
-        self.write_settings(settings_xml(state_value(GOOD_STATE) + '  <VALUE name="shouldMuteInput" val="1"/>\n'))
+        self.write_settings(settings_xml(state_value(GOOD_STATE) + '  <VALUE name="shouldMuteInput" val="1"/>\n').encode())
         run = Run(self.home)
         try:
             run.wait_for_window(NAME)
