@@ -1,6 +1,7 @@
 // Restoring saved states at the size cap, shaped to be as costly as the check lets through, and
 // hostile states it refuses: each must load or be refused in well under a millisecond per
 // kilobyte (the "per_KiB" column is the CPU time per kilobyte of state).
+#include "../tests/common/StateBlock.h"
 #include "processor/StateBlockCheck.h"
 #include "processor/VerantoAudioProcessor.h"
 
@@ -12,16 +13,6 @@ using namespace veranto;
 
 namespace
 {
-juce::MemoryBlock stateBlock (const std::string& xml)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) xml.size());
-    out.write (xml.data(), xml.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 std::string repeated (const std::string& text, size_t times)
 {
     std::string result;
@@ -116,7 +107,7 @@ std::string ownState()
 
 void restore (benchmark::State& state, const std::string& xml)
 {
-    const auto block = stateBlock (xml);
+    const auto block = test::stateBlock (xml);
     VerantoAudioProcessor p;
     for (auto _ : state)
         p.setStateInformation (block.getData(), (int) block.getSize());

@@ -2,6 +2,7 @@
 // framework's own encoder writes is taken and decodes to the same bytes as the framework's
 // decoder gives; a size that is not digits alone, claims more than the text holds, or characters
 // the encoder never writes are refused before the framework's decoder would allocate anything.
+#include "common/StateBlock.h"
 #include "processor/StateText.h"
 #include "processor/VerantoAudioProcessor.h"
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace veranto;
+using test::stateBlock;
 
 namespace
 {
@@ -157,20 +159,11 @@ TEST (StateText, TextCapIs24KiB)
 // The right form is not enough: the block must be one the state check accepts.
 TEST (StateText, TheBlockMustPassTheStateCheck)
 {
-    const auto block = [] (const std::string& xml)
-    {
-        juce::MemoryOutputStream out;
-        out.write ("VC2!", 4);
-        out.writeInt ((int) xml.size());
-        out.write (xml.data(), xml.size());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    };
-    const auto good = text (block ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>"));
+    const auto good = text (stateBlock ("<PARAMETERS><PARAM id=\"CUERPO\" value=\"9\"/></PARAMETERS>"));
     EXPECT_TRUE (StateText::isAcceptable (good.data(), good.size()));
 
-    for (const auto& refused : { text (block ("<!DOCTYPE x [ <!ENTITY a \"&a;\"> ]><PARAMETERS a=\"&a;\"/>")),
-                                 text (block ("<PARAMETERS>" + std::string (9 * 3, 'x') + "</PARAMETERS>")),
+    for (const auto& refused : { text (stateBlock ("<!DOCTYPE x [ <!ENTITY a \"&a;\"> ]><PARAMETERS a=\"&a;\"/>")),
+                                 text (stateBlock ("<PARAMETERS>" + std::string (9 * 3, 'x') + "</PARAMETERS>")),
                                  text (juce::MemoryBlock ("VC3!abcd", 8)) })
     {
         bool ok = false;

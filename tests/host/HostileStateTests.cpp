@@ -2,6 +2,7 @@
 // project (the host's saved state, whose component part reaches IComponent::setState) and as a
 // .vstpreset file. The plug-in must survive each and keep its settings, the host bypass included;
 // among them the framework wrapper's own trailer with a size that does not fit the block.
+#include "../common/StateBlock.h"
 #include "PluginHost.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 using namespace veranto;
+using test::stateBlock;
 
 namespace
 {
@@ -24,17 +26,6 @@ std::string repeated (const std::string& text, int times)
     for (int i = 0; i < times; ++i)
         result += text;
     return result;
-}
-
-// The plug-in's state block around this XML text: "VC2!", the length, the text, a zero byte.
-juce::MemoryBlock stateBlock (const std::string& xml)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) xml.size());
-    out.write (xml.data(), xml.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
 }
 
 // What the wrapper appends to the plug-in's state: eight zero bytes, its private data, the size it
