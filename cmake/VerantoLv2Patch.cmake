@@ -30,6 +30,13 @@ function(veranto_lv2_replace_once text_var original replacement what source)
     set(${text_var} "${result}" PARENT_SCOPE)
 endfunction()
 
+# `text` with `indent` in front of each line that is not empty, in `out_var`.
+function(veranto_lv2_indented out_var text indent)
+    string(REGEX REPLACE "\n([^\n])" "\n${indent}\\1" indented "\n${text}")
+    string(SUBSTRING "${indented}" 1 -1 indented)
+    set(${out_var} "${indented}" PARENT_SCOPE)
+endfunction()
+
 # The patched text of the wrapper source `source` in `out_var`.
 function(veranto_lv2_patched_text source out_var)
     file(READ "${source}" text)
@@ -79,8 +86,31 @@ function(veranto_lv2_patched_text source out_var)
 
     # 2c. ...and the audio runs in pieces of at most the prepared length, each through the same
     # steps as the whole block before (input copied in, processed under the callback lock,
-    # copied out), at its offset in the host's buffers.
-    veranto_lv2_replace_once(text [=[
+    # copied out), at its offset in the host's buffers. How run() calls the plug-in under the lock
+    # stays as the framework wrote it, one level deeper in the loop.
+    set(processing [=[
+else
+{
+    const auto isEnabled = ports.isEnabled();
+
+    if (auto* param = processor->getBypassParameter())
+    {
+        param->setValueNotifyingHost (isEnabled ? 0.0f : 1.0f);
+        processor->processBlock (audio, midi);
+    }
+    else if (isEnabled)
+    {
+        processor->processBlock (audio, midi);
+    }
+    else
+    {
+        processor->processBlockBypassed (audio, midi);
+    }
+}
+]=])
+    veranto_lv2_indented(processing_in_run "${processing}" "            ")
+    veranto_lv2_indented(processing_in_piece "${processing}" "                ")
+    string(CONCAT original [=[
         for (auto i = 0, end = processor->getTotalNumInputChannels(); i < end; ++i)
             audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());
 
@@ -97,24 +127,7 @@ function(veranto_lv2_patched_text source out_var)
                     std::fill (ptr, ptr + numSteps, 0.0f);
                 }
             }
-            else
-            {
-                const auto isEnabled = ports.isEnabled();
-
-                if (auto* param = processor->getBypassParameter())
-                {
-                    param->setValueNotifyingHost (isEnabled ? 0.0f : 1.0f);
-                    processor->processBlock (audio, midi);
-                }
-                else if (isEnabled)
-                {
-                    processor->processBlock (audio, midi);
-                }
-                else
-                {
-                    processor->processBlockBypassed (audio, midi);
-                }
-            }
+]=] "${processing_in_run}" [=[
         }
 
         for (auto i = 0, end = processor->getTotalNumOutputChannels(); i < end; ++i)
@@ -125,7 +138,8 @@ function(veranto_lv2_patched_text source out_var)
             if (dst != nullptr)
                 std::copy (src, src + numSteps, dst);
         }
-]=] [=[
+]=])
+    string(CONCAT replacement [=[
         // Patched in by the ORU Veranto build (cmake/VerantoLv2Patch.cmake). Each piece reads its
         // inputs before writing its outputs, so in-place host buffers stay right. The plug-in
         // takes and makes no MIDI, so every piece gets the same (unused) MIDI buffer.
@@ -155,24 +169,7 @@ function(veranto_lv2_patched_text source out_var)
                         if (const auto ptr = ports.getBufferForAudioOutput (i))
                             std::fill (ptr + offset, ptr + offset + length, 0.0f);
                 }
-                else
-                {
-                    const auto isEnabled = ports.isEnabled();
-
-                    if (auto* param = processor->getBypassParameter())
-                    {
-                        param->setValueNotifyingHost (isEnabled ? 0.0f : 1.0f);
-                        processor->processBlock (audio, midi);
-                    }
-                    else if (isEnabled)
-                    {
-                        processor->processBlock (audio, midi);
-                    }
-                    else
-                    {
-                        processor->processBlockBypassed (audio, midi);
-                    }
-                }
+]=] "${processing_in_piece}" [=[
             }
 
             for (auto i = 0, end = processor->getTotalNumOutputChannels(); i < end; ++i)
@@ -186,7 +183,8 @@ function(veranto_lv2_patched_text source out_var)
 
             offset += length;
         }
-]=] "the audio part of run()" "${source}")
+]=])
+    veranto_lv2_replace_once(text "${original}" "${replacement}" "the audio part of run()" "${source}")
 
     set(${out_var} "// Patched copy made by the ORU Veranto build from ${source}\n#include \"processor/HostBlockLimit.h\"\n#include \"processor/StateText.h\"\n${text}" PARENT_SCOPE)
 endfunction()
