@@ -29,7 +29,7 @@ class ControlsJsonTests(unittest.TestCase):
                             "symbol", "place", "centre", "tabOrder", "description"):
                     self.assertIn(key, c)
                 self.assertEqual(c["kind"] == "knob", "scale" in c)
-        self.assertEqual(sorted(c["tabOrder"] for c in self.table["controls"]), list(range(1, 13)))
+        self.assertEqual(sorted(c["tabOrder"] for c in self.table["controls"]), list(range(1, len(IDS) + 1)))
 
     def test_groups_as_hosts_show_them(self):
         gain = {"id": "gain", "name": "Gain"}

@@ -98,12 +98,12 @@ TEST (State, FreshStateHoldsDefaultsAndWidth)
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("PARAMETERS"));
     EXPECT_EQ (xml->getIntAttribute ("editorWidth"), 650);
-    EXPECT_EQ (xml->getNumChildElements(), 12);
+    EXPECT_EQ (xml->getNumChildElements(), p.getParameters().size());
 
     std::map<juce::String, double> values;
     for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
         values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
-    EXPECT_EQ (values.size(), 12u);
+    EXPECT_EQ (values.size(), (size_t) p.getParameters().size());
     EXPECT_EQ (values["HPF_STATE"], 2.0);
     EXPECT_EQ (values["LPF_STATE"], 2.0);
     EXPECT_EQ (values["COMP_ROUTING"], 1.0);
@@ -261,7 +261,7 @@ TEST (State, ForeignElementsAndAttributesAreNotSavedAgain)
     auto xml = juce::parseXML (juce::String::fromUTF8 ((const char*) saved.getData() + 8, (int) saved.getSize() - 9));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumAttributes(), 1);
-    EXPECT_EQ (xml->getNumChildElements(), 12);
+    EXPECT_EQ (xml->getNumChildElements(), p.getParameters().size());
     for (auto* child : xml->getChildIterator())
     {
         EXPECT_TRUE (child->hasTagName ("PARAM")) << child->getTagName();

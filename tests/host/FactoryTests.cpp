@@ -353,6 +353,6 @@ TEST (Factory, ParametersSitInTheUnitsOfTheirGroups)
         EXPECT_EQ (unitNames[info.unitId], expected[i].unit);
     }
     Vst::ParameterInfo last {};
-    ASSERT_EQ (plugin.controller->getParameterInfo (12, last), kResultOk);
+    ASSERT_EQ (plugin.controller->getParameterInfo (plugin.controller->getParameterCount() - 1, last), kResultOk);
     EXPECT_NE (last.flags & Vst::ParameterInfo::kIsBypass, 0) << "the host bypass stays the VST3 bypass";
 }

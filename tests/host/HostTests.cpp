@@ -58,11 +58,11 @@ TEST (Host, ParametersInOrderWithHostBypassLast)
     const char* expected[] = { "Bypass", "In Gain", "Out Gain", "Input Source", "HPF",          "LPF",   "Cuerpo",
                                "Madera", "Foco",    "Brillo",   "Compresor",    "Comp Routing", "Bypass" };
     const auto& params = p->getParameters();
-    ASSERT_EQ (params.size(), 13);
-    for (int i = 0; i < 13; ++i)
+    ASSERT_EQ (params.size(), (int) std::size (expected));
+    for (int i = 0; i < params.size(); ++i)
         EXPECT_EQ (params[i]->getName (100), expected[i]) << "index " << i;
 
-    EXPECT_EQ (params[12], p->getBypassParameter());
+    EXPECT_EQ (params.getLast(), p->getBypassParameter());
     EXPECT_EQ (params[1]->getLabel(), "dB");
     EXPECT_EQ (params[1]->getCurrentValueAsText(), "0.0");
     EXPECT_EQ (params[4]->getCurrentValueAsText(), "50 Hz (18 dB/oct)");
@@ -153,7 +153,7 @@ TEST (Host, StateRoundTripIncludingHostBypass)
     target->setStateInformation (state.getData(), (int) state.getSize());
     PluginHost::pumpMessages (100);
 
-    for (int i = 0; i < 13; ++i)
+    for (int i = 0; i < source->getParameters().size(); ++i)
         EXPECT_NEAR (target->getParameters()[i]->getValue(), source->getParameters()[i]->getValue(), 1e-6)
             << source->getParameters()[i]->getName (100);
     EXPECT_EQ (target->getBypassParameter()->getValue(), 1.0f);

@@ -123,7 +123,7 @@ protected:
         plugin->prepareToPlay (48000.0, 256);
 
         // Settings far from the defaults, the host bypass on.
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < plugin->getParameters().size() - 1; ++i) // all but the host bypass, the last
             plugin->getParameters()[i]->setValueNotifyingHost (0.25f + 0.05f * (float) i);
         plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
         PluginHost::pumpMessages (50);

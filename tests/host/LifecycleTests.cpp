@@ -59,8 +59,9 @@ TEST (HostLifecycle, LoadPlayEditSaveRestoreUnloadManyTimes)
         ASSERT_NE (plugin, nullptr) << error;
 
         auto& params = plugin->getParameters();
-        for (int i = 0; i < 12; ++i)
-            params[i]->setValueNotifyingHost (normalised (rng));
+        for (auto* param : params)
+            if (param != plugin->getBypassParameter())
+                param->setValueNotifyingHost (normalised (rng));
         plugin->getBypassParameter()->setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
 
         // Host order: BYPASS first, OUT_GAIN (-24 .. 24 dB) third, COMP_ROUTING (Pre, Post) last.

@@ -29,7 +29,7 @@ protected:
         target = load();
         ASSERT_TRUE (source != nullptr && target != nullptr);
         // Settings far from the defaults, the host bypass on.
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < source->getParameters().size() - 1; ++i) // all but the host bypass, the last
             source->getParameters()[i]->setValueNotifyingHost (0.2f + 0.06f * (float) i);
         source->getBypassParameter()->setValueNotifyingHost (1.0f);
         PluginHost::pumpMessages (50);

@@ -83,7 +83,8 @@ class Presets(unittest.TestCase):
             presets = json.load(f)["presets"]
         names = [p["name"] for p in presets]
         self.assertEqual(sorted(os.listdir(self.out)), sorted(n + ".vstpreset" for n in names))
-        self.assertEqual(result.stdout.count("(12 values read back)"), len(names))
+        values = "(%d values read back)" % len(control_table())
+        self.assertEqual(result.stdout.count(values), len(names))
 
         # Each file as a fresh instance of the plug-in holds it, against the definition itself:
         # named parameters at their values, every other one at its default.
