@@ -78,17 +78,20 @@ TEST (Parameters, TableAsAHostReadsIt)
 // flat order, which stays what it was before the groups (TableAsAHostReadsIt).
 TEST (Parameters, GroupsAreRunsOfTheFlatOrder)
 {
-    struct ExpectedGroup
+    // The tree's top level in order: a parameter outside every group, or a group with its members.
+    struct ExpectedNode
     {
-        const char* id;
-        const char* name;
+        const char* parameterId;
+        const char* groupId;
+        const char* groupName;
         std::vector<juce::String> parameterIds;
     };
-    const ExpectedGroup groups[] = {
-        { "gain", "Gain", { "IN_GAIN", "OUT_GAIN" } },
-        { "source_filters", "Source and Filters", { "INPUT_SOURCE", "HPF_STATE", "LPF_STATE" } },
-        { "tone", "Tone", { "CUERPO", "MADERA", "FOCO", "BRILLO" } },
-        { "compressor", "Compressor", { "COMPRESOR", "COMP_ROUTING" } },
+    const ExpectedNode expected[] = {
+        { "BYPASS", nullptr, nullptr, {} },
+        { nullptr, "gain", "Gain", { "IN_GAIN", "OUT_GAIN" } },
+        { nullptr, "source_filters", "Source and Filters", { "INPUT_SOURCE", "HPF_STATE", "LPF_STATE" } },
+        { nullptr, "tone", "Tone", { "CUERPO", "MADERA", "FOCO", "BRILLO" } },
+        { nullptr, "compressor", "Compressor", { "COMPRESOR", "COMP_ROUTING" } },
     };
 
     VerantoAudioProcessor p;
@@ -98,23 +101,27 @@ TEST (Parameters, GroupsAreRunsOfTheFlatOrder)
 
     std::vector<const juce::AudioProcessorParameterGroup::AudioProcessorParameterNode*> nodes (tree.begin(),
                                                                                                tree.end());
-    ASSERT_EQ (nodes.size(), 1 + std::size (groups));
-    ASSERT_NE (nodes[0]->getParameter(), nullptr);
-    EXPECT_EQ (idOf (nodes[0]->getParameter()), "BYPASS");
-
-    for (size_t g = 0; g < std::size (groups); ++g)
+    ASSERT_EQ (nodes.size(), std::size (expected));
+    for (size_t n = 0; n < std::size (expected); ++n)
     {
-        SCOPED_TRACE (groups[g].name);
-        const auto* group = nodes[g + 1]->getGroup();
+        const auto& node = expected[n];
+        SCOPED_TRACE (node.parameterId != nullptr ? node.parameterId : node.groupName);
+        if (node.parameterId != nullptr)
+        {
+            ASSERT_NE (nodes[n]->getParameter(), nullptr);
+            EXPECT_EQ (idOf (nodes[n]->getParameter()), node.parameterId);
+            continue;
+        }
+        const auto* group = nodes[n]->getGroup();
         ASSERT_NE (group, nullptr);
-        EXPECT_EQ (group->getID(), groups[g].id);
-        EXPECT_EQ (group->getName(), groups[g].name);
+        EXPECT_EQ (group->getID(), node.groupId);
+        EXPECT_EQ (group->getName(), node.groupName);
         EXPECT_EQ (group->getSubgroups (false).size(), 0);
 
         std::vector<juce::String> ids;
         for (const auto* parameter : group->getParameters (false))
             ids.push_back (idOf (parameter));
-        EXPECT_EQ (ids, groups[g].parameterIds);
+        EXPECT_EQ (ids, node.parameterIds);
     }
 
     // The tree read depth first is the flat list the host indexes.
