@@ -397,9 +397,14 @@ TEST (Accessibility, TabWalksThePanelAndTheRingFollowsTheKeyboard)
         EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), controls[i]) << "after " << i << " tabs";
         EXPECT_EQ (parts::focusRing (*f.canvas).getTarget(), controls[i]);
     }
-    f.press (key (juce::KeyPress::tabKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)));
-    f.press (key (juce::KeyPress::tabKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)));
-    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), controls[controls.size() - 3]);
+    // Back with Shift+Tab from the last control to BRILLO.
+    const auto brillo =
+        (size_t) (std::find_if (std::begin (controlCases), std::end (controlCases),
+                                [] (const ControlCase& c) { return juce::String (c.parameterID) == ParamIds::brillo; })
+                  - std::begin (controlCases));
+    for (size_t i = controls.size() - 1; i > brillo; --i)
+        f.press (key (juce::KeyPress::tabKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), controls[brillo]);
 
     // The focused control (BRILLO) takes the arrow; the parameter moves one step.
     f.press (key (juce::KeyPress::upKey));

@@ -44,9 +44,9 @@ TEST (Parameters, TableAsAHostReadsIt)
 {
     VerantoAudioProcessor p;
     const auto& params = p.getParameters();
-    ASSERT_EQ (params.size(), 12);
+    ASSERT_EQ (params.size(), (int) std::size (expectedTable));
 
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < params.size(); ++i)
     {
         const auto& e = expectedTable[i];
         SCOPED_TRACE (e.id);

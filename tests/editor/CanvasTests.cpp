@@ -105,8 +105,6 @@ TEST (Canvas, ControlsAndLampsWithTheirPlacesAndKnobSetup)
 
     EXPECT_EQ (canvas.getBounds(), juce::Rectangle<int> (0, 0, 1200, 900));
     EXPECT_TRUE (canvas.isOpaque());
-    ASSERT_EQ (canvas.getNumChildComponents(), 12 + 4 + 1) << "the controls, the lamps, the update link";
-
     // Where the artwork prints each control, written out apart from the control table. Controls
     // that never change on their own are cached as images; the selector (one picture per
     // position) is not. Only the knobs carry tooltips.
@@ -151,6 +149,8 @@ TEST (Canvas, ControlsAndLampsWithTheirPlacesAndKnobSetup)
         { &parts::outputMeter (canvas), { 869, 242, 270, 80 } }, { &parts::grMeter (canvas), { 761, 322, 48, 138 } },
         { &parts::updateLink (canvas), { 950, 769, 176, 89 } },
     };
+    ASSERT_EQ (canvas.getNumChildComponents(), (int) (std::size (rows) + std::size (lamps)))
+        << "the controls, the lamps, the update link";
     for (const auto& [lamp, bounds] : lamps)
     {
         EXPECT_EQ (lamp->getParentComponent(), &canvas);

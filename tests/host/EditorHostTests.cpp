@@ -351,30 +351,35 @@ TEST_F (HostEditor, EveryParameterCanBeReachedAndChangedWithTheKeyboard)
     ASSERT_NO_FATAL_FAILURE (openFocusedWindow());
 
     // Panel order: the top row left to right, the tone row, the footswitch.
-    const char* order[] = { "In Gain", "Input Source", "Compresor", "Comp Routing", "Out Gain", "HPF",
-                            "Cuerpo",  "Madera",       "Foco",      "Brillo",       "LPF",      "Bypass" };
+    // Each with a key that moves it from its default.
+    const std::pair<const char*, screen::Key> order[] = {
+        { "In Gain", screen::Key::up },      { "Input Source", screen::Key::up }, { "Compresor", screen::Key::up },
+        { "Comp Routing", screen::Key::up }, { "Out Gain", screen::Key::up },     { "HPF", screen::Key::up },
+        { "Cuerpo", screen::Key::up },       { "Madera", screen::Key::up },       { "Foco", screen::Key::up },
+        { "Brillo", screen::Key::up },       { "LPF", screen::Key::up },          { "Bypass", screen::Key::space },
+    };
     auto valueOf = [&] (const juce::String& name) { return hostValueOf (*hostedPlugin, name); };
 
     for (size_t i = 0; i < std::size (order); ++i)
     {
-        SCOPED_TRACE (order[i]);
+        SCOPED_TRACE (order[i].first);
         if (i > 0)
             ASSERT_TRUE (screen::typeKey (screen::Key::tab));
         PluginHost::pumpMessages (100);
 
         std::vector<float> before;
-        for (auto* name : order)
+        for (const auto& [name, key] : order)
             before.push_back (valueOf (name));
-        ASSERT_TRUE (screen::typeKey (juce::String (order[i]) == "Bypass" ? screen::Key::space : screen::Key::up));
+        ASSERT_TRUE (screen::typeKey (order[i].second));
         PluginHost::pumpMessages (200);
 
         // That parameter moved, and nothing else.
         for (size_t other = 0; other < std::size (order); ++other)
         {
             if (other == i)
-                EXPECT_NE (valueOf (order[other]), before[other]) << "the key did not reach it";
+                EXPECT_NE (valueOf (order[other].first), before[other]) << "the key did not reach it";
             else
-                EXPECT_EQ (valueOf (order[other]), before[other]) << order[other] << " moved too";
+                EXPECT_EQ (valueOf (order[other].first), before[other]) << order[other].first << " moved too";
         }
     }
 }
