@@ -30,6 +30,14 @@ LEVEL_LAMP_COUNT = 6  # lamps of each level meter, one per printed mark
 GR_LAMP_COUNT = 4     # lamps of the gain-reduction meter
 
 
+def centred_fit(area, size):
+    """The top-left corner and scale of a picture of size fitted, centred, into area."""
+    x, y, w, h = area
+    pw, ph = size
+    s = min(w / pw, h / ph)
+    return x + (w - pw * s) / 2, y + (h - ph * s) / 2, s
+
+
 @dataclass(frozen=True)
 class Knob:
     legend: str
@@ -78,10 +86,7 @@ class Panel:
 
     def selector_placement(self):
         """Centred fit of the selector picture into the selector's bounds."""
-        x, y, w, h = self.selector_area
-        pw, ph = SELECTOR_SIZE
-        s = min(w / pw, h / ph)
-        return x + (w - pw * s) / 2, y + (h - ph * s) / 2, s
+        return centred_fit(self.selector_area, SELECTOR_SIZE)
 
     def selector_centre(self):
         """The selector knob's axis on the canvas, and the picture's scale."""
@@ -90,10 +95,7 @@ class Panel:
 
     def logo_placement(self):
         """Centred fit of the update logo into logoArea, as the canvas fits it."""
-        x, y, w, h = self.logo_area
-        lw, lh = UPDATE_LOGO_SIZE
-        s = min(w / lw, h / lh)
-        return x + (w - lw * s) / 2, y + (h - lh * s) / 2, s
+        return centred_fit(self.logo_area, UPDATE_LOGO_SIZE)
 
     def valve_windows(self):
         x, y, w, h = self.valve_window_area
