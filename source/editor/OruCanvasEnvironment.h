@@ -5,13 +5,10 @@
 namespace veranto
 {
 /** What the panel takes from the world around it, given to the canvas by whoever builds it:
-    whether the panel counts as on screen (only then does its animation read the meters and
-    move), how a download address reaches the browser, and who hears of what the animation
-    repaints.
-
-    The defaults are the product's: on screen while showing in a window, the system's browser
-    started without a shell, no one listening. A tool or a test that drives the panel without a
-    window passes one of its own.
+    whether it counts as on screen (only then does its animation read the meters and move), how a
+    download address reaches the browser, who hears of what the animation repaints, and the clock
+    the lamps fade by. The defaults are the product's; a tool or a test that drives the panel
+    without a window passes one of its own.
 */
 class OruCanvasEnvironment
 {
