@@ -15,7 +15,7 @@ namespace veranto
     direct form II arithmetic. Between is a stage on one sample run on the leading biquad's
     output before the trailing one takes it (a first-order section between the two), or nothing.
 */
-template <typename Between = SkewedCascade::NoStage>
+template <typename Between = SkewedCascade::NoElement>
 class BiquadSectionPair
 {
 public:

@@ -21,7 +21,7 @@ namespace veranto
     takes it (a section of another kind between the two in the cascade), or nothing.
 */
 template <SvfEqBand::Shape leadingShape, SvfEqBand::Shape trailingShape, typename Factors,
-          typename Between = SkewedCascade::NoStage>
+          typename Between = SkewedCascade::NoElement>
 class SvfSectionPair
 {
 public:

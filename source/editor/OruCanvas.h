@@ -21,18 +21,10 @@
 namespace veranto
 {
 /** The whole panel, in a fixed 1200 x 900 design space (OruPanelGeometry) that the editor scales
-    into its window: it arranges the pictures, the controls of the control table
-    (OruPanelControls), the lamps, the valve glow, the update badge and the focus ring.
-
-    A click on the printed logo turns the panel round (or, while an update is offered, opens the
-    download page). A 33 ms timer feeds the lamps from the meter readings and animates the glow
-    and the badge, repainting only what looks different: a tick that changes nothing paints
-    nothing. While nothing moves (no lamp lit or fading, the glow too dim to flicker visibly, no
-    update offered) the timer runs slower, but never stops: it is what notices audio arriving.
-    Everything runs on the message thread.
-
-    What it takes from outside comes in at construction: the parameters, the meter readings, the
-    update offer and the environment (OruCanvasEnvironment: on screen or not, the browser).
+    into its window: the pictures, the controls of the control table, the lamps, the valve glow,
+    the update badge and the focus ring. Its timer animates them, repainting only what looks
+    different, and slows down (never stops) while nothing moves. What it takes from outside comes
+    in at construction: the parameters, the meter readings, the update offer and the environment.
 */
 class OruCanvas
     : public juce::Component

@@ -10,15 +10,10 @@
 
 namespace veranto
 {
-/** The context menu of one panel control: "Enter value..." (OruValueEntry over the control),
-    "Reset to default", then whatever the host offers for the parameter (its automation, MIDI
-    learn and so on, through the editor's host context: VST3's IComponentHandler3), all in the
-    framework's popup menu with the panel's look, under a heading with the parameter's name.
-
-    It opens on a right click (a press and release without movement; a right drag stays the
-    control's, such as the input knob's mirror drag), and on Shift+F10 or the menu key while the
-    control has the keyboard focus. Opened from the keyboard, its first item is highlighted; the
-    arrows, Return and Escape work it, and a screen reader follows the highlighted item.
+/** The context menu of one panel control: "Enter value...", "Reset to default", then whatever the
+    host offers for the parameter (through VST3's IComponentHandler3), in the panel's look. It
+    opens on a right click without movement (a right drag stays the control's) and on Shift+F10
+    or the menu key, then works from the keyboard and with a screen reader.
 */
 class OruControlMenu
     : private juce::MouseListener

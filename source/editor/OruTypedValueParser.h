@@ -9,19 +9,10 @@
 namespace veranto
 {
 /** Reads a value typed for a control (in the panel's value field, or set by a screen reader on a
-    combo box), strictly: what it cannot read for certain it refuses, so that a slip of the
-    keyboard never moves a parameter. The parameters' own text conversions are no help here: a
-    float parameter reads "abc" as 0, and a choice needs its exact label.
-
-    - A knob takes a number: digits with an optional decimal point, an optional sign in front
-      ("-", "+" or the minus sign U+2212), then optionally the parameter's unit, case aside and
-      with or without a space ("-6.5", "−6.5 dB", "3dB"). A frequency in Hz also reads kHz and the
-      other way round. The value is clamped to the range (the parameter snaps it to its step).
-    - A choice takes its label, case and spaces aside, or a beginning of exactly one label
-      ("line 2", "80" for "80 Hz (18 dB/oct)", "12k"), or its number counted from 1.
-    - The on/off switch takes "On" or "Off" (or a beginning of one), or its value, 0 or 1.
-
-    Anything else, an empty text and text after the value included, is refused.
+    combo box) strictly, refusing what it cannot read for certain, so that a slip of the keyboard
+    never moves a parameter; the parameters' own text conversions read "abc" as 0. A knob takes a
+    number with an optional sign and unit, a choice its label, a unique beginning of one or its
+    number from 1, the switch "On" or "Off" or 0 or 1; anything else is refused.
 */
 class OruTypedValueParser
 {
