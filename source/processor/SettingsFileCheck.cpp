@@ -41,6 +41,18 @@ private:
         return span.length == std::strlen (literal) && std::memcmp (t + span.start, literal, span.length) == 0;
     }
 
+    // The framework's reader matches tag names whatever their case (names here are ASCII).
+    bool isTag (Span span, const char* literal) const noexcept
+    {
+        if (span.length != std::strlen (literal))
+            return false;
+        const auto upper = [] (unsigned char c) { return c >= 'a' && c <= 'z' ? (unsigned char) (c - 'a' + 'A') : c; };
+        for (std::size_t i = 0; i < span.length; ++i)
+            if (upper (t[span.start + i]) != upper ((unsigned char) literal[i]))
+                return false;
+        return true;
+    }
+
     // One of the five predefined entities, or a decimal character reference (the writer's escape
     // for everything outside its plain characters) to a character XML allows; its code point in
     // code. At most seven digits: enough for U+10FFFF, with no room for the reader's int to overflow.
@@ -199,7 +211,7 @@ private:
             return Verdict::tooDeep;
 
         const auto attributesStart = pos;
-        const bool isProperty = is (tag, propertyTag);
+        const bool isProperty = isTag (tag, propertyTag);
         bool namesState = false;
         Span attributeName, value;
         while (attribute (pos, attributeName, value))

@@ -206,6 +206,11 @@ TEST (SettingsFileCheck, HostileFilesAreRefused)
           properties ("  <VALUE name=\"filterState\" val=\"" + ownStateText() + "\" val=\"-1.\"/>\n"),
           Verdict::refusedState },
         { "state without a value", properties ("  <VALUE name=\"filterState\"/>\n"), Verdict::refusedState },
+        // The framework matches tag names whatever their case.
+        { "state in a lower-case element", properties ("  <value name=\"filterState\" val=\"-1.\"/>\n"),
+          Verdict::refusedState },
+        { "state in a mixed-case element", properties ("  <VaLUE name=\"filterState\" val=\"-1.\"/>\n"),
+          Verdict::refusedState },
         { "state as an element", properties ("  <VALUE name=\"filterState\"><x/></VALUE>\n"), Verdict::refusedState },
         { "sample rate with a long exponent",
           properties (audioSetup ("").replace (audioSetup ("").find ("48000.0"), 7, "1e99999999999")),
